@@ -1,0 +1,21 @@
+// Whole-file reads and writes for tests of every folder.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testfiles {
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace testfiles
