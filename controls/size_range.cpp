@@ -67,9 +67,9 @@ void CSizeRange::paintEvent(QPaintEvent*) {
         case SizeRangeShape::Label: {
             painter.setPen(s.colour);
             QFontMetrics metrics(font);
-            int w = metrics.horizontalAdvance(s.text);
-            painter.drawText(QRect(s.anchor.x() - w / 2, s.anchor.y(), w + 1, metrics.height()),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, s.text);
+            QRect box = SizeRangeLabelRect(s, metrics.horizontalAdvance(s.text) + 1,
+                                           metrics.height(), m_nWidth);
+            painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, s.text);
             break;
         }
         }

@@ -57,3 +57,10 @@ std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width,
     }
     return shapes;
 }
+
+QRect SizeRangeLabelRect(const SizeRangeShape& label, int textWidth, int textHeight, int barWidth) {
+    int left = label.anchor.x() - textWidth / 2;
+    left = std::min(left, barWidth - textWidth);
+    left = std::max(left, 0);
+    return QRect(left, label.anchor.y(), textWidth, textHeight);
+}

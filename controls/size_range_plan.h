@@ -48,3 +48,7 @@ constexpr int kSizeRangeLabelPixels = 15;
 // x of a value is value * width / max, truncated; so is every other coordinate. A scale whose
 // max or steps are not positive draws only what does not divide by them.
 std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width, int height);
+
+// Where a label of the given text size is drawn: centred on its anchor, but moved inside the bar
+// where centring would cut it at an edge (the "0MB" at x 0 would lose its left half).
+QRect SizeRangeLabelRect(const SizeRangeShape& label, int textWidth, int textHeight, int barWidth);

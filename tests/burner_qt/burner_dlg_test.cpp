@@ -10,6 +10,7 @@
 #include "engines/mpgtx/fake_mpgtx.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QTableWidget>
 #include <QTest>
@@ -97,6 +98,9 @@ TEST(BurnerWindow, ModeTextsColumnsAndEmptyStart) {
         EXPECT_EQ(list.horizontalHeaderItem(4)->text().toStdString(),
                   mode == DISC_DVD ? " Duration" : " Bitrate");
         EXPECT_EQ(list.columnWidth(0), 320);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_GE(list.columnWidth(i), list.horizontalHeader()->sectionSizeHint(i))
+                << "header of column " << i << " cut";
         QWidget* bar = w.Child<QWidget>("1008");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(SizeBarMax(*bar), mode == DISC_DVD ? 4800 : 750);

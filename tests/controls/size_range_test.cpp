@@ -97,6 +97,27 @@ TEST(SizeRangePlan, LabelsTheVcdScaleTo700AndTheDvdScaleTo4500) {
     }
 }
 
+// Labels are centred on their tick but never cut by the bar's edges.
+TEST(SizeRangePlan, LabelsStayInsideTheBar) {
+    struct Case {
+        int anchorX;
+        int textWidth;
+        int barWidth;
+        int left;
+    } cases[] = {
+        {300, 40, 600, 280}, // centred
+        {0, 30, 600, 0},     // the first label starts at the left edge instead of before it
+        {10, 30, 600, 0},    {590, 40, 600, 560}, // ends at the right edge
+        {20, 80, 50, 0},                          // wider than the bar: starts at the left edge
+    };
+    for (const Case& c : cases) {
+        SizeRangeShape label{SizeRangeShape::Label, Qt::black, {}, {}, {}, 1, false, "x", {}};
+        label.anchor = QPoint(c.anchorX, 24);
+        EXPECT_EQ(SizeRangeLabelRect(label, c.textWidth, 17, c.barWidth),
+                  QRect(c.left, 24, c.textWidth, 17))
+            << c.anchorX << " in " << c.barWidth;
+    }
+}
 TEST(SizeRangePlan, BandsRunFromTheirStartToTheClampedValueOverTheirShadows) {
     const int W = 750, H = 50; // one pixel per megabyte on the VCD scale
     struct Case {

@@ -175,7 +175,10 @@ void CBurnerDlg::BuildControls() {
         auto* header = new QTableWidgetItem(QString::fromUtf8(columns[i].header));
         header->setTextAlignment(Qt::AlignCenter);
         m_list->setHorizontalHeaderItem(i, header);
-        m_list->setColumnWidth(i, columns[i].width);
+        // The widths suit the original's narrow font; a wider desktop font must not cut the
+        // headers (" Size(MB)").
+        m_list->setColumnWidth(
+            i, std::max(columns[i].width, m_list->horizontalHeader()->sectionSizeHint(i)));
     }
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
