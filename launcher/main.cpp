@@ -1,11 +1,20 @@
 // Pellam: the launcher. One instance per user; its whole life is the main window.
+// "--screenshot DIR" saves pictures of its windows into DIR instead of running.
+#include "launcher/launcher_screenshots.h"
 #include "launcher/launcher_wnd.h"
 #include "platform/program_folder.h"
 #include "skin/skin_engine.h"
 
 #include <QApplication>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
+    QString screenshotDir;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--screenshot") == 0)
+            screenshotDir = QString::fromLocal8Bit(argv[i + 1]);
+
     // A second launcher ends at once, without a window or a message.
     std::unique_ptr<platform::InstanceLock> lock = CLauncherLogic::AcquireInstance();
     if (!lock) return 0;
@@ -19,11 +28,15 @@ int main(int argc, char** argv) {
         skin::LoadSkinFromResource(nullptr, 129, skin::kSkinResourceType);
         skin::SetDialogSkinName("Dialog");
     }
+    int result = 0;
     {
         QtBurnerProcess process;
         CLauncherDlg dialog(process, platform::GetAppFolder());
-        dialog.exec();
+        if (screenshotDir.isEmpty())
+            dialog.exec();
+        else
+            result = TakeLauncherScreenshots(dialog, screenshotDir);
     }
     if (skinned) skin::ShutdownEngine();
-    return 0;
+    return result;
 }

@@ -34,6 +34,8 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         cd = engines::MakeSystemCdEngine();
     }
 
+    const QString prefix = dvd ? "dvd" : DiscMode == DISC_SVCD ? "svcd" : "vcd";
+    const QString dir = QString::fromStdString(screenshotDir);
     BurnerDlgServices services{DiscMode, title, boxes_, shell_, loop_};
     services.cdEngine = cd.get();
     services.mpgtx = mpgtx.get();
@@ -49,10 +51,9 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         launch.mpgtx = mpgtx.get();
         launch.multiplexer = multiplexer.get();
         launch.author = author.get();
+        if (!screenshotDir.empty()) launch.runModal = ScreenshotModal(dir, prefix);
         return RunStartBurning(parent, launch);
     };
-    const QString prefix = dvd ? "dvd" : DiscMode == DISC_SVCD ? "svcd" : "vcd";
-    const QString dir = QString::fromStdString(screenshotDir);
     if (!screenshotDir.empty()) {
         services.runModal = ScreenshotModal(dir, prefix);
         services.runMenu = ScreenshotMenu(dir, prefix);

@@ -2,36 +2,24 @@
 
 #include "burner/app/qt/burner_dlg.h"
 #include "burner/app/qt/check_windows.h"
+#include "controls/window_picture.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
-#include <QPixmap>
 #include <QTableWidget>
-#include <QThread>
+
+using controls::SaveWindowPicture;
+using controls::SettleEvents;
 
 namespace {
-
-void Settle(int ms) {
-    QDeadlineTimer until(ms);
-    while (!until.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
 
 QString PathOf(const QString& dir, const QString& prefix, const QString& name) {
     return QDir(dir).filePath(prefix + "_" + name + ".png");
 }
 
 } // namespace
-
-bool SaveWindowPicture(QWidget& window, const QString& path) {
-    Settle(300);
-    return window.grab().save(path, "PNG");
-}
 
 std::function<void(QDialog&)> ScreenshotModal(const QString& dir, const QString& prefix) {
     return [dir, prefix](QDialog& dialog) {
@@ -55,12 +43,12 @@ int TakeScreenshots(CBurnerDlg& dlg, const QString& dir, const QString& prefix,
     QDir().mkpath(dir);
     int failures = 0;
     dlg.show();
-    Settle(300);
+    SettleEvents(300);
     if (!files.empty()) {
         dlg.Logic().OnDropFiles(files);
         QDeadlineTimer until(60000);
         while (dlg.Logic().View().checking && !until.hasExpired())
-            Settle(50);
+            SettleEvents(50);
     }
     if (!SaveWindowPicture(dlg, PathOf(dir, prefix, "102"))) ++failures;
 
@@ -80,5 +68,7 @@ int TakeScreenshots(CBurnerDlg& dlg, const QString& dir, const QString& prefix,
     ShowCentredOver(load, dlg, false);
 
     dlg.Logic().OnAbout();
+    // The Start Burning window over the list, as Burn opens it (only with files to burn).
+    if (list.rowCount() > 0) dlg.Logic().OnBurn();
     return failures;
 }

@@ -66,6 +66,7 @@ std::string ForDisplay(const std::string& log) {
 CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::MessageLoop* loop,
                                    QWidget* parent)
     : QDialog(parent), job_(std::make_unique<CStartBurningJob>(std::move(services))), loop_(loop) {
+    setObjectName("146");
     setWindowTitle("Start Burning");
     setFont(QFont("Arial", 9));
     BuildWidgets();

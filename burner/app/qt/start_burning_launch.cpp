@@ -39,7 +39,10 @@ bool RunStartBurning(QWidget* parent, const StartBurningLaunch& launch) {
         CStartBurningDlg dialog(std::move(services), &loop, parent);
         host.job = &dialog.Job().Job();
         dialog.InitDialog(platform::ListDrives());
-        dialog.exec();
+        if (launch.runModal)
+            launch.runModal(dialog);
+        else
+            dialog.exec();
         burned = dialog.Burned();
         host.job = nullptr;
     }

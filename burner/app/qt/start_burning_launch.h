@@ -10,9 +10,11 @@
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/message_boxes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 struct StartBurningLaunch {
@@ -25,6 +27,8 @@ struct StartBurningLaunch {
     engines::Mpgtx* mpgtx = nullptr;
     engines::Multiplexer* multiplexer = nullptr;
     engines::DvdAuthor* author = nullptr;
+    // Empty: exec(). Screenshot mode shows, saves and closes the dialog here instead.
+    std::function<void(QDialog&)> runModal;
 };
 
 // Runs CStartBurningDlg modally; returns its m_bBurned (a burn was started).
