@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop user gets from it: the programs,
 # the multiplexer library found by the installed burner, app.ini, help pages whose links all lead
-# somewhere, and menu entries that the desktop's own validator accepts.
+# somewhere, and menu entries that the desktop's own validator accepts and whose command lines
+# start the installed programs in the right disc mode.
 # Usage: install_test.sh BUILD-DIR
 set -uo pipefail
 build="$1"
 prefix="$(mktemp -d)"
 home="$(mktemp -d)"
-trap 'rm -rf "$prefix" "$home"' EXIT
+runtime="$(mktemp -d)"
+trap 'rm -rf "$prefix" "$home" "$runtime"' EXIT
 passed=0
 failed=0
 check() { # check NAME COMMAND...
@@ -61,7 +63,21 @@ check "index links every page" bash -c \
      grep -q "href=\"$n\"" "$1/index.html" || { echo "$n not in the index" >&2; exit 1; }; done' \
   _ "$help"
 
+# Runs a menu entry's command line as the desktop would, in screenshot mode, offscreen; the
+# pictures it saves are named after the disc mode the program took from that command line.
+run_entry() { # DESKTOP-FILE PICTURE
+  local shots words
+  shots=$(mktemp -d -p "$home")
+  mapfile -t words < <(sed -n 's/^Exec=//p' "$1" | xargs printf '%s\n')
+  QT_QPA_PLATFORM=offscreen HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    XDG_RUNTIME_DIR="$runtime" timeout 120 "$prefix/bin/${words[0]}" "${words[@]:1}" \
+    --screenshot "$shots" >/dev/null 2>&1 && test -s "$shots/$2"
+}
+chmod 0700 "$runtime"
+
 apps="$prefix/share/applications"
+declare -A picture=([pellam]=launcher_102.png [vandrel-vcd]=vcd_102.png
+  [vandrel-svcd]=svcd_102.png [vandrel-dvd]=dvd_102.png)
 for entry in pellam vandrel-vcd vandrel-svcd vandrel-dvd; do
   desktop="$apps/$entry.desktop"
   check "$entry.desktop installed" test -f "$desktop"
@@ -72,6 +88,7 @@ for entry in pellam vandrel-vcd vandrel-svcd vandrel-dvd; do
   check "$entry.desktop starts an installed program" test -x "$prefix/bin/$program"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   check "$entry.desktop icon installed" test -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg"
+  check "$entry.desktop starts its window" run_entry "$desktop" "${picture[$entry]}"
 done
 
 echo "$passed passed, $failed failed"
