@@ -1,6 +1,7 @@
 #include "launcher/launcher_wnd.h"
 
 #include "burner/app/about_box.h"
+#include "controls/about_parts.h"
 #include "controls/art_resources.h"
 #include "controls/hyperlink_label.h"
 #include "controls/open_url.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QTimer>
@@ -44,25 +44,12 @@ CLauncherAboutDlg::CLauncherAboutDlg(const std::string& appFolder, QWidget* pare
     AboutView view = MakeAboutView("Pellam", appFolder);
     view.versionText = "Pellam " + ReadAppVersion(AppIniPath(appFolder));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(controls::LoadIconResource(128).pixmap(32, 32));
-    top->addWidget(icon);
-    auto* version = new QLabel(QString::fromStdString(view.versionText), this);
-    version->setObjectName("1002");
-    version->setTextFormat(Qt::PlainText);
-    top->addWidget(version, 1);
-    layout->addLayout(top);
-    auto* home = new CHyperLinkLabel(QString::fromUtf8(kHomePageLinkText), this);
-    home->setObjectName("1003");
-    home->SetURL(QString::fromStdString(view.homeUrl));
-    home->SetUnderline(1);
-    layout->addWidget(home);
-    auto* support = new CHyperLinkLabel(QString::fromUtf8(kSupportLinkText), this);
-    support->setObjectName("1005");
-    support->SetURL(QString::fromStdString(view.supportUrl));
-    support->SetUnderline(1);
-    layout->addWidget(support);
+    controls::AboutParts parts = controls::AddAboutParts(
+        this, layout, {QString::fromStdString(view.versionText), "1002", {}},
+        {QString::fromUtf8(kHomePageLinkText), "1003", QString::fromStdString(view.homeUrl)},
+        {QString::fromUtf8(kSupportLinkText), "1005", QString::fromStdString(view.supportUrl)});
+    parts.home->SetUnderline(LINK_UNDERLINE_ALWAYS);
+    parts.support->SetUnderline(LINK_UNDERLINE_ALWAYS);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

@@ -123,23 +123,14 @@ class CBurnerDlgLogic : public platform::MessageTarget {
     CAddFilesJob& AddFiles() { return *addFiles_; }
 
   private:
-    // The scanning project shows engine errors through a CD writer, which needs a host; the
-    // main window has no burn to report to.
-    class NoBurnHost : public CdWriterHost {
-        void SetStateValue(int) override {}
-        void MarkBurned() override {}
-        void LogLine(const std::string&) override {}
-        void OnCdProcess(float) override {}
-        void OnCdFinalize() override {}
-        void OnCdBurnDone(const char*) override {}
-        void OnCdEraseDone() override {}
-    };
     bool Cd() const;
 
     Services services_;
     CMpegList list_;
     SizeRangeScale bar_;
-    NoBurnHost noBurnHost_;
+    // The scanning project shows engine errors through a CD writer, which needs a host; the
+    // main window has no burn to report to.
+    NullCdWriterHost noBurnHost_;
     std::unique_ptr<CdWriter> cdErrors_;
     std::unique_ptr<CdScanProject> scan_;
     std::unique_ptr<CAddFilesJob> addFiles_;

@@ -27,6 +27,19 @@ class CdWriterHost {
     virtual void OnCdEraseDone() = 0;
 };
 
+// A host with no burn to report to: it drops every event. A writer used only for the engine's
+// error boxes, or a test that does not watch the burn, takes one.
+class NullCdWriterHost : public CdWriterHost {
+  public:
+    void SetStateValue(int) override {}
+    void MarkBurned() override {}
+    void LogLine(const std::string&) override {}
+    void OnCdProcess(float) override {}
+    void OnCdFinalize() override {}
+    void OnCdBurnDone(const char*) override {}
+    void OnCdEraseDone() override {}
+};
+
 class CdWriter {
   public:
     CdWriter(engines::CdEngine& engine, platform::MessageBoxes& messages, CdWriterHost& host);

@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/manual_message_loop.h"
 #include "platform/message_boxes.h"
+#include "tests/command_output.h"
 #include "tests/test_files.h"
 
 #include <gtest/gtest.h>
@@ -231,14 +232,10 @@ TEST_F(CdJobTest, BlankCdRBuildsARealImageBurnsItAndBurnsASecondCopy) {
     ASSERT_EQ(job->Values().cuePath, cue);
     ASSERT_TRUE(fs::exists(root + "/out/Tom & Jerry/VideoCD.bin"));
     EXPECT_EQ(fs::file_size(root + "/out/Tom & Jerry/VideoCD.bin") % 2352, 0u);
-    std::string cmd = "cd-info --no-device-info --no-cddb --cue-file '" + cue + "' 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
+    std::string out =
+        testcmd::RunCommand("cd-info --no-device-info --no-cddb --cue-file '" + cue + "'",
+                            testcmd::Stderr::Captured)
+            .output;
     EXPECT_NE(out.find("Video CD"), std::string::npos) << out;
     EXPECT_NE(out.find("Tom & Jerry"), std::string::npos) << out;
     // The project went to the user's private folder, not to a shared fixed name.

@@ -146,17 +146,6 @@ TEST_F(DriveFolder, EngineListsAndSelectsDevices) {
     EXPECT_EQ(info.status, 0);
 }
 
-class NullHost : public CdWriterHost {
-  public:
-    void SetStateValue(int) override {}
-    void MarkBurned() override {}
-    void LogLine(const std::string&) override {}
-    void OnCdProcess(float) override {}
-    void OnCdFinalize() override {}
-    void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
-};
-
 TEST_F(DriveFolder, WriterListOfTheStartBurningDialog) {
     // sr0 is a writer whose disc cdrdao cannot read for want of a device node: its error is
     // shown, the reader sr1 is not listed, and the recorder's blank CD-R selects it.
@@ -173,7 +162,7 @@ TEST_F(DriveFolder, WriterListOfTheStartBurningDialog) {
     config.drives = paths_;
     auto engine = MakeSystemCdEngine(config);
     platform::RecordingMessageBoxes boxes;
-    NullHost host;
+    NullCdWriterHost host;
     CdWriter writer(*engine, boxes, host);
     WriterCombo list;
     writer.FillCdWriterList(list);

@@ -18,16 +18,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct NoHost : CdWriterHost {
-    void SetStateValue(int) override {}
-    void MarkBurned() override {}
-    void LogLine(const std::string&) override {}
-    void OnCdProcess(float) override {}
-    void OnCdFinalize() override {}
-    void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
-};
-
 struct Done {
     std::string path;
     bool invalid = false;
@@ -88,7 +78,7 @@ class Scanner : public ::testing::Test {
     }
 
     platform::RecordingMessageBoxes boxes_;
-    NoHost noHost_;
+    NullCdWriterHost noHost_;
     const CdEngine* enginePtr_ = nullptr;
     std::unique_ptr<ScanHost> host_;
     std::unique_ptr<CdEngine> engine_;

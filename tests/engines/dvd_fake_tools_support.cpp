@@ -1,12 +1,11 @@
 #include "dvd_fake_tools_support.h"
 
-#include <array>
-#include <cstdio>
+#include "command_output.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace dvdtools {
@@ -34,19 +33,11 @@ std::string ShellQuote(const std::string& text) {
 }
 
 std::string Sh(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe) {
-        if (status) *status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    // In a subshell, so the standard error of every part of a compound command is caught.
+    testcmd::CommandOutput run =
+        testcmd::RunCommand("(" + command + ")", testcmd::Stderr::Captured);
+    if (status) *status = run.status;
+    return run.output;
 }
 
 ToolBench::ToolBench() {

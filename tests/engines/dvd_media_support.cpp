@@ -1,13 +1,12 @@
 #include "dvd_media_support.h"
 
-#include <array>
-#include <cstdio>
+#include "command_output.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace dvdmedia {
@@ -33,19 +32,9 @@ std::string Quote(const std::string& text) {
 }
 
 std::string Shell(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        if (status) *status = -1;
-        return out;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    int raw = ::pclose(pipe);
-    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    testcmd::CommandOutput run = testcmd::RunCommand(command, testcmd::Stderr::Captured);
+    if (status) *status = run.status;
+    return run.output;
 }
 
 bool MakeElementaryStreams(const std::string& fixture, const std::string& base, int loops) {

@@ -62,16 +62,11 @@ const BuiltImage& Image() {
     return image;
 }
 
-class NullHost : public CdWriterHost {
+// Notes only that the burn was marked done.
+class BurnedHost : public NullCdWriterHost {
   public:
     bool burned = false;
-    void SetStateValue(int) override {}
     void MarkBurned() override { burned = true; }
-    void LogLine(const std::string&) override {}
-    void OnCdProcess(float) override {}
-    void OnCdFinalize() override {}
-    void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
 };
 
 class Recorder : public ::testing::Test {
@@ -105,7 +100,7 @@ class Recorder : public ::testing::Test {
     SystemCdConfig config_;
     std::unique_ptr<CdEngine> engine_;
     platform::RecordingMessageBoxes boxes_;
-    NullHost host_;
+    BurnedHost host_;
     std::unique_ptr<CdWriter> writer_;
     cdtest::EventLog events_;
 };

@@ -6,6 +6,7 @@
 #include "engines/dvd/dvd_image_recorder.h"
 #include "engines/dvd/system_dvd_engine.h"
 #include "engines/tools/tool_process.h"
+#include "event_window.h"
 #include "platform/manual_message_loop.h"
 #include "test_files.h"
 
@@ -18,33 +19,11 @@ using namespace engines;
 using dvdtools::Sh;
 using dvdtools::ShellQuote;
 using dvdtools::TranscriptLines;
+using testwindow::Event;
+using testwindow::EventWindow;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Event {
-    unsigned message;
-    platform::WPARAM wParam;
-    platform::LPARAM lParam;
-    bool operator==(const Event&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << e.message << "/" << e.wParam << "/" << e.lParam;
-}
-
-struct EventWindow : platform::MessageTarget {
-    std::vector<Event> events;
-    platform::LRESULT OnMessage(unsigned message, platform::WPARAM wParam,
-                                platform::LPARAM lParam) override {
-        events.push_back({message, wParam, lParam});
-        return 0;
-    }
-    bool Has(unsigned message, platform::WPARAM wParam) const {
-        for (const Event& e : events)
-            if (e.message == message && e.wParam == wParam) return true;
-        return false;
-    }
-};
 
 Event Burn(unsigned wParam, platform::LPARAM lParam = 0) {
     return {WM_DVD_BURN_EVENT, wParam, lParam};
@@ -112,10 +91,7 @@ class SystemDvdEngineTest : public ::testing::Test {
         return info;
     }
     bool PumpUntil(unsigned message, platform::WPARAM wParam) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!window.Has(message, wParam) && std::chrono::steady_clock::now() < until)
-            loop.PumpWait(std::chrono::milliseconds(50));
-        return window.Has(message, wParam);
+        return window.PumpUntil(loop, message, wParam, std::chrono::seconds(20));
     }
     void StartBurn(const std::string& folder, const std::string& label,
                    const DvdDeviceAddress& a = kDrive) {

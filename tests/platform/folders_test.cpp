@@ -1,3 +1,4 @@
+#include "command_output.h"
 #include "platform/folders.h"
 #include "platform/temp_folder.h"
 
@@ -67,16 +68,13 @@ TEST(Folders, FreeSpaceMatchesDf) {
     EXPECT_GE(mb, 0);
     EXPECT_EQ(platform::FreeSpaceMB(tmp.Path() + "none"), -1);
 
-    std::string cmd = "df -P -B1048576 '" + tmp.Path() + "' 2>/dev/null | tail -n 1";
-    FILE* df = ::popen(cmd.c_str(), "r");
-    if (!df) GTEST_SKIP() << "df is not available";
-    char line[512] = {};
-    bool read = std::fgets(line, sizeof line, df) != nullptr;
-    ::pclose(df);
-    if (!read) GTEST_SKIP() << "df gave nothing";
+    std::string line =
+        testcmd::RunCommand("df -P -B1048576 '" + tmp.Path() + "' 2>/dev/null | tail -n 1").output;
+    if (line.empty()) GTEST_SKIP() << "df is not available or gave nothing";
     char fs[256];
     long long blocks, used, avail;
-    ASSERT_EQ(std::sscanf(line, "%255s %lld %lld %lld", fs, &blocks, &used, &avail), 4) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%255s %lld %lld %lld", fs, &blocks, &used, &avail), 4)
+        << line;
     // df rounds up and other writers may change the disk between the two reads.
     EXPECT_NEAR(static_cast<double>(mb), static_cast<double>(avail), 256.0);
 }

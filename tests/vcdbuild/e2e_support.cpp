@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include "command_output.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -231,16 +233,8 @@ RunResult RunVcdbuildAndInterrupt(const std::vector<std::string>& args, const st
 }
 
 ShellResult Shell(const std::string& command) {
-    ShellResult r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(p);
-    if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    return r;
+    testcmd::CommandOutput run = testcmd::RunCommand(command, testcmd::Stderr::Captured);
+    return {run.status, std::move(run.output)};
 }
 
 std::string Quote(const std::string& text) {

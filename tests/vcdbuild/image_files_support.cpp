@@ -1,6 +1,7 @@
 #include "image_files.h"
 
 #include "bincue_sink.h"
+#include "command_output.h"
 #include "mpeg_packet_parser.h"
 
 #include <cstdio>
@@ -145,15 +146,7 @@ bool HaveTool(const char* name) {
 }
 
 std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
+    return testcmd::RunCommand(command, testcmd::Stderr::Captured).output;
 }
 
 } // namespace imgtest

@@ -1,5 +1,6 @@
 #include "bincue_sink.h"
 #include "cdrdao_sink.h"
+#include "command_output.h"
 #include "log_capture.h"
 #include "nero_sink.h"
 #include "sector_encoder.h"
@@ -45,22 +46,8 @@ const VcdCueList kTwoSequences = {
     {0, VCD_CUE_TRACK},     {300, VCD_CUE_PREGAP}, {450, VCD_CUE_TRACK},  {600, VCD_CUE_ENTRY},
     {1525, VCD_CUE_PREGAP}, {1675, VCD_CUE_TRACK}, {2050, VCD_CUE_ENTRY}, {2075, VCD_CUE_END}};
 
-struct ToolResult {
-    int status = -1;
-    std::string output;
-};
-
-ToolResult RunTool(const std::string& command) {
-    ToolResult r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+testcmd::CommandOutput RunTool(const std::string& command) {
+    return testcmd::RunCommand(command, testcmd::Stderr::Captured);
 }
 
 class ImageSinkTest : public ::testing::Test {
@@ -259,7 +246,7 @@ TEST_F(ImageSinkTest, IndependentReadersAcceptTheCueSheet) {
         ASSERT_EQ(binSink.Close(), 0);
     }
     if (haveCdrdao) {
-        ToolResult r = RunTool("/usr/bin/cdrdao show-toc '" + cue + "'");
+        testcmd::CommandOutput r = RunTool("/usr/bin/cdrdao show-toc '" + cue + "'");
         EXPECT_EQ(r.status, 0) << r.output;
         // cdrdao counts a cue sheet's further indexes from the track start, so only the track
         // bounds are compared here; the TOC test checks its indexes.
@@ -273,7 +260,7 @@ TEST_F(ImageSinkTest, IndependentReadersAcceptTheCueSheet) {
             << r.output;
     }
     if (haveCdInfo) {
-        ToolResult r =
+        testcmd::CommandOutput r =
             RunTool("/usr/bin/cd-info --no-device-info --no-cddb --cue-file '" + cue + "'");
         EXPECT_EQ(r.status, 0) << r.output;
         // libcdio shows disc addresses, with the 150 sectors of lead-in.
@@ -370,7 +357,7 @@ TEST_F(ImageSinkTest, TocForTwoSequences) {
         }
         EXPECT_EQ(names.seen, expected);
         if (fs::exists("/usr/bin/cdrdao")) {
-            ToolResult r = RunTool("/usr/bin/cdrdao show-toc '" + toc + "'");
+            testcmd::CommandOutput r = RunTool("/usr/bin/cdrdao show-toc '" + toc + "'");
             EXPECT_EQ(r.status, 0) << r.output;
             EXPECT_EQ(MissingInOrder(r.output,
                                      std::vector<std::string>(std::begin(kTwoSequencesByCdrdao),

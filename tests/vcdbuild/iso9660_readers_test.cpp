@@ -1,5 +1,6 @@
 // Reads an image made of our PVD, terminator, directories and path tables back with isoinfo
 // (genisoimage) and iso-info (libcdio), and checks they see the tree we built.
+#include "command_output.h"
 #include "iso9660_structs.h"
 #include "iso9660_text.h"
 #include "iso9660_tree.h"
@@ -64,15 +65,7 @@ bool HaveTool(const char* name) {
 }
 
 std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return testcmd::RunCommand(command, testcmd::Stderr::Captured).output;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -1,4 +1,5 @@
 // The scanner on the committed fixture streams, checked against ffprobe run at test time.
+#include "command_output.h"
 #include "log_capture.h"
 #include "mpeg_pack_builder_support.h"
 #include "mpeg_source.h"
@@ -22,18 +23,9 @@ std::string Fixture(const std::string& name) {
 
 // Output of a shell command; stderr is dropped unless the command redirects it itself.
 std::string Shell(const std::string& command) {
-    std::string out;
-    std::FILE* p =
-        ::popen(command.find("2>") == std::string::npos ? (command + " 2>/dev/null").c_str()
-                                                        : command.c_str(),
-                "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
+    using testcmd::Stderr;
+    bool redirects = command.find("2>") != std::string::npos;
+    return testcmd::RunCommand(command, redirects ? Stderr::LeftAlone : Stderr::Dropped).output;
 }
 
 bool HaveFfprobe() {

@@ -8,16 +8,6 @@ using namespace engines;
 
 namespace {
 
-struct NoHost : CdWriterHost {
-    void SetStateValue(int) override {}
-    void MarkBurned() override {}
-    void LogLine(const std::string&) override {}
-    void OnCdProcess(float) override {}
-    void OnCdFinalize() override {}
-    void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
-};
-
 struct ScanRecorder : CdScanHost {
     std::vector<std::string> events;
     void OnScanProgress(float percent) override {
@@ -34,7 +24,7 @@ struct ScanRecorder : CdScanHost {
 TEST(CdScanProject, ScansFilesAndSwapsProjectsAroundTheBurnDialog) {
     FakeCdEngine engine;
     platform::RecordingMessageBoxes boxes;
-    NoHost host;
+    NullCdWriterHost host;
     CdWriter writer(engine, boxes, host);
     ScanRecorder scanning, mainDialog;
     CdScanProject project(engine, writer, kCdProjectSuperVideoCd, scanning, mainDialog);
@@ -64,7 +54,7 @@ TEST(CdScanProject, ScansFilesAndSwapsProjectsAroundTheBurnDialog) {
 TEST(CdScanProject, FailuresAreShownExceptWhenRemovingOneFile) {
     FakeCdEngine engine;
     platform::RecordingMessageBoxes boxes;
-    NoHost host;
+    NullCdWriterHost host;
     CdWriter writer(engine, boxes, host);
     ScanRecorder scanning, mainDialog;
     CdScanProject project(engine, writer, kCdProjectVideoCd, scanning, mainDialog);

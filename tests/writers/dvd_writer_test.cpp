@@ -1,5 +1,6 @@
 #include "burner/writers/dvd_writer.h"
 #include "engines/dvd/fake_dvd_engine.h"
+#include "event_window.h"
 #include "platform/manual_message_loop.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 using namespace engines;
+using testwindow::Event;
+using testwindow::EventWindow;
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,30 +22,6 @@ bool EngineEjected(const FakeDvdEngine& engine) {
         if (call == "Eject") return true;
     return false;
 }
-
-struct Event {
-    unsigned message;
-    platform::WPARAM wParam;
-    platform::LPARAM lParam;
-    bool operator==(const Event&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << e.message << "/" << e.wParam << "/" << e.lParam;
-}
-
-struct EventWindow : platform::MessageTarget {
-    std::vector<Event> events;
-    platform::LRESULT OnMessage(unsigned message, platform::WPARAM wParam,
-                                platform::LPARAM lParam) override {
-        events.push_back({message, wParam, lParam});
-        return 0;
-    }
-    bool Has(unsigned message, platform::WPARAM wParam) const {
-        for (const Event& e : events)
-            if (e.message == message && e.wParam == wParam) return true;
-        return false;
-    }
-};
 
 // Notes how many posted messages were waiting when each box came up, to tell whether a thread
 // posted its failure before or after showing it.
@@ -80,10 +59,7 @@ struct DvdWriterTest : ::testing::Test {
 
     // Pumps until the window has the message, or a few seconds have passed.
     bool PumpUntil(unsigned message, platform::WPARAM wParam) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!window.Has(message, wParam) && std::chrono::steady_clock::now() < until)
-            loop.PumpWait(std::chrono::milliseconds(50));
-        return window.Has(message, wParam);
+        return window.PumpUntil(loop, message, wParam, std::chrono::seconds(10));
     }
     // Lets the thread end and delivers whatever it posted.
     void Finish() {
