@@ -8,19 +8,40 @@
 
 namespace platform {
 
-DlLibraryLoader::DlLibraryLoader() : m_folder(GetAppFolder()) {}
+#ifndef PELLAM_INSTALL_LIBDIR
+#define PELLAM_INSTALL_LIBDIR "lib"
+#endif
+const char* const DlLibraryLoader::kInstallLibraryFolder = PELLAM_INSTALL_LIBDIR;
 
-DlLibraryLoader::DlLibraryLoader(std::string programFolder) : m_folder(std::move(programFolder)) {
+namespace {
+
+void* OpenIfPresent(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+} // namespace
+
+DlLibraryLoader::DlLibraryLoader() : DlLibraryLoader(GetAppFolder()) {}
+
+DlLibraryLoader::DlLibraryLoader(std::string programFolder, std::string installLibraryFolder)
+    : m_folder(std::move(programFolder)) {
     if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
+    if (!m_folder.empty() && !installLibraryFolder.empty()) {
+        m_installFolder = installLibraryFolder.front() == '/'
+                              ? installLibraryFolder
+                              : m_folder + "../" + installLibraryFolder;
+        if (m_installFolder.back() != '/') m_installFolder += '/';
+    }
 }
 
 LibraryHandle DlLibraryLoader::Load(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
-    if (!m_folder.empty() && fileName.find('/') == std::string::npos) {
-        std::string beside = m_folder + fileName;
-        struct stat st {};
-        if (::stat(beside.c_str(), &st) == 0) {
-            if (void* h = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    if (fileName.find('/') == std::string::npos) {
+        for (const std::string* folder : {&m_folder, &m_installFolder}) {
+            if (folder->empty()) continue;
+            if (void* h = OpenIfPresent(*folder + fileName)) return h;
         }
     }
     return ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -17,17 +17,24 @@ class LibraryLoader {
     virtual void Free(LibraryHandle library) = 0;
 };
 
-// dlopen from the program's folder first, then by the library search path.
+// dlopen from the program's folder first, then from the library folder of the installation the
+// program belongs to (<prefix>/lib for <prefix>/bin/), then by the library search path. The
+// installation's folder is tried by its path, not left to the program's runpath: a sanitizer's
+// dlopen looks at the runpath of its own library instead.
 class DlLibraryLoader : public LibraryLoader {
   public:
     DlLibraryLoader();
-    explicit DlLibraryLoader(std::string programFolder);
+    explicit DlLibraryLoader(std::string programFolder,
+                             std::string installLibraryFolder = kInstallLibraryFolder);
+    // Relative to the program's folder's parent, as the build installs it.
+    static const char* const kInstallLibraryFolder;
     LibraryHandle Load(const std::string& fileName) override;
     void* Symbol(LibraryHandle library, const std::string& name) override;
     void Free(LibraryHandle library) override;
 
   private:
     std::string m_folder;
+    std::string m_installFolder; // with its trailing '/'; empty when there is none
 };
 
 } // namespace platform

@@ -70,7 +70,7 @@ run_entry() { # DESKTOP-FILE PICTURE
   shots=$(mktemp -d -p "$home")
   mapfile -t words < <(sed -n 's/^Exec=//p' "$1" | xargs printf '%s\n')
   QT_QPA_PLATFORM=offscreen HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    XDG_RUNTIME_DIR="$runtime" timeout 120 "$prefix/bin/${words[0]}" "${words[@]:1}" \
+    XDG_RUNTIME_DIR="$runtime" timeout 60 "$prefix/bin/${words[0]}" "${words[@]:1}" \
     --screenshot "$shots" >/dev/null 2>&1 && test -s "$shots/$2"
 }
 chmod 0700 "$runtime"

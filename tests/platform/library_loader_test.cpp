@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +44,31 @@ TEST(DlLibraryLoader, LoadsFromTheProgramFolderFirst) {
     platform::LibraryHandle m = other.Load("libm.so.6");
     EXPECT_NE(m, nullptr);
     other.Free(m);
+}
+
+// An installed program (<prefix>/bin/) finds the library installed with it in <prefix>/lib/.
+TEST(DlLibraryLoader, LoadsFromTheInstallationsLibraryFolder) {
+    std::string libm = MathLibrary();
+    if (libm.empty()) GTEST_SKIP() << "no libm.so.6 to load";
+    platform::PrivateTempFolder prefix;
+    ASSERT_TRUE(prefix.Ok());
+    ASSERT_EQ(::mkdir((prefix.Path() + "bin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((prefix.Path() + "lib64").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(libm.c_str(), (prefix.Path() + "lib64/libmjpgTools.so").c_str()), 0);
+
+    platform::DlLibraryLoader installed(prefix.Path() + "bin", "lib64");
+    platform::LibraryHandle h = installed.Load("libmjpgTools.so");
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(installed.Symbol(h, "cos"), nullptr);
+    installed.Free(h);
+
+    platform::DlLibraryLoader absolute(prefix.Path() + "bin", prefix.Path() + "lib64");
+    h = absolute.Load("libmjpgTools.so");
+    EXPECT_NE(h, nullptr);
+    absolute.Free(h);
+
+    EXPECT_EQ(platform::DlLibraryLoader(prefix.Path() + "bin", "lib").Load("libmjpgTools.so"),
+              nullptr);
 }
 
 TEST(DlLibraryLoader, AFileThatIsNoLibraryFailsCleanly) {
