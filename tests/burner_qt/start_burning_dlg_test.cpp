@@ -1,15 +1,18 @@
 // The Start Burning window through its widgets on the offscreen platform: whole jobs with the
-// scripted engines and the real image builder, the Image Recorder when it is there, and how long
-// the window stalls while a large image is built.
+// scripted engines and the real image builder, VideoCD and DVD jobs recorded by the Image
+// Recorders, and how long the window stalls while a large image is built.
 #include "burner/app/qt/start_burning_dlg.h"
 
 #include "burner/app/burner_startup.h"
 #include "engines/cd/fake_cd_engine.h"
 #include "engines/cd/system_cd_engine.h"
 #include "engines/dvd/fake_dvd_engine.h"
+#include "engines/dvd/system_dvd_engine.h"
 #include "engines/dvdauthor/fake_author_dvd.h"
+#include "engines/dvdauthor/system_author_dvd.h"
 #include "engines/mjpgtools/fake_mplex.h"
 #include "engines/mpgtx/fake_mpgtx.h"
+#include "engines/mpgtx/system_mpgtx.h"
 #include "platform/drives.h"
 #include "platform/message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
@@ -30,9 +33,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,49 @@ QApplication& App() {
 std::string Fixture(const char* name) {
     return std::string(PELLAM_FIXTURES) + "/" + name;
 }
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The first of the programs that is not on the PATH, or empty.
+std::string MissingTool(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            return tool;
+    return {};
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == extension) files.push_back(e.path());
+    return files;
+}
+
+// HOME for the Image Recorders, which record under $HOME/Pellam/discs; put back on leaving.
+class HomeAt {
+  public:
+    explicit HomeAt(const std::string& home) {
+        if (const char* h = std::getenv("HOME")) old_ = h;
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeAt() { setenv("HOME", old_.c_str(), 1); }
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+  private:
+    std::string old_;
+};
 
 class Host : public CJobFolderHost {
   public:
@@ -78,6 +127,12 @@ struct DlgTest : ::testing::Test {
     engines::FakeMpgtx mpgtx;
     engines::FakeMplex mplex;
     engines::FakeDvdAuthor author;
+    // The real DVD components, when a test asks for them; they outlive the window.
+    std::unique_ptr<engines::DvdEngine> realDvdEngine;
+    std::unique_ptr<engines::Mpgtx> realMpgtx;
+    std::unique_ptr<engines::Multiplexer> realMplex;
+    std::unique_ptr<engines::DvdAuthor> realAuthor;
+    void* mjpgTools = nullptr;
     std::unique_ptr<CStartBurningDlg> dlg;
 
     void SetUp() override {
@@ -95,17 +150,35 @@ struct DlgTest : ::testing::Test {
     }
     void TearDown() override {
         dlg.reset();
+        realDvdEngine.reset();
+        realMpgtx.reset();
+        realMplex.reset();
+        realAuthor.reset();
+        if (mjpgTools) dlclose(mjpgTools);
         loop.reset();
         fs::remove_all(root);
+    }
+
+    // The demultiplexer, the multiplexer of libmjpgTools.so and dvdauthor as the burner has them;
+    // with the real DVD engine too when asked (its Image Recorder among the writers).
+    void MakeRealDvdComponents(bool engine) {
+        mjpgTools = dlopen(PELLAM_MJPGTOOLS, RTLD_NOW);
+        ASSERT_NE(mjpgTools, nullptr) << dlerror();
+        auto entry = reinterpret_cast<engines::MplexEntry>(dlsym(mjpgTools, kMplexEntry));
+        ASSERT_NE(entry, nullptr);
+        realMplex = std::make_unique<engines::EntryMultiplexer>(entry);
+        realMpgtx = engines::MakeSystemMpgtx();
+        realAuthor = engines::MakeSystemDvdAuthor();
+        if (engine) realDvdEngine = engines::MakeSystemDvdEngine();
     }
 
     void Open(int mode, std::vector<std::string> files, engines::CdEngine* cdEngine = nullptr) {
         StartBurningServices s{clock, boxes, host, settings, mode, std::move(files)};
         s.cdEngine = cdEngine ? cdEngine : &cd;
-        s.dvdEngine = &dvdEngine;
-        s.mpgtx = &mpgtx;
-        s.multiplexer = &mplex;
-        s.author = &author;
+        s.dvdEngine = realDvdEngine ? realDvdEngine.get() : &dvdEngine;
+        s.mpgtx = realMpgtx ? realMpgtx.get() : &mpgtx;
+        s.multiplexer = realMplex ? realMplex.get() : &mplex;
+        s.author = realAuthor ? realAuthor.get() : &author;
         dlg = std::make_unique<CStartBurningDlg>(std::move(s), loop.get());
         host.job = &dlg->Job().Job();
         dlg->InitDialog({});
@@ -324,9 +397,7 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
 }
 
 TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", (root + "/home").c_str(), 1);
-    fs::create_directories(root + "/home");
+    HomeAt home(root + "/home");
     auto real = engines::MakeSystemCdEngine();
     Open(DISC_VCD, {Fixture("vcd_ntsc.mpg")}, real.get());
     auto* writers = Get<QComboBox>("1020");
@@ -334,27 +405,107 @@ TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
     writers->setCurrentIndex(writers->count() - 1);
     QTest::qWait(150); // the window renders the job meanwhile; the choice stays
     Click("1027");
-    bool ended = WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 180);
-    setenv("HOME", oldHome.c_str(), 1);
-    ASSERT_TRUE(ended) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 180))
+        << Log().toStdString();
     EXPECT_EQ(Text("1027"), "Burn") << Log().toStdString();
     EXPECT_EQ(Text("2"), "Finish");
     EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
-    std::vector<fs::path> cues;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root + "/home/Pellam/discs", ec))
-        if (e.path().extension() == ".cue") cues.push_back(e.path());
+    std::vector<fs::path> cues = FilesIn(root + "/home/Pellam/discs", ".cue");
     ASSERT_EQ(cues.size(), 1u);
-    std::string command =
-        "cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "' 2>&1";
-    std::string info;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p))
-            info.append(buf, n);
-        pclose(p);
-    }
+    std::string info =
+        Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
     EXPECT_NE(info.find("Video CD"), std::string::npos) << info;
+}
+
+TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
+    std::string missing =
+        MissingTool({"dvdauthor", "genisoimage", "lsdvd", "isoinfo", "udfinfo", "ffprobe"});
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " for a real DVD job";
+    ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
+    HomeAt home(root + "/home");
+    // The options start the other way round, so that only the clicks can give the disc its
+    // PAL, 16:9 and letter box.
+    settings.tvType = 0;
+    settings.aspectRatio = 0;
+    settings.letterBox = 0;
+    const std::string file = Fixture("dvd_pal_mpa.mpg");
+    Open(DISC_DVD, {file, file});
+    auto* writers = Get<QComboBox>("1020");
+    int recorder = writers->findText("Image Recorder", Qt::MatchContains);
+    ASSERT_GE(recorder, 0) << "the Image Recorder is always a writer";
+    writers->setCurrentIndex(recorder);
+    Click("1052");
+    Click("1054");
+    Click("1055");
+    ASSERT_TRUE(Get<QRadioButton>("1052")->isChecked());
+    ASSERT_TRUE(Get<QRadioButton>("1054")->isChecked());
+    ASSERT_TRUE(Get<QCheckBox>("1055")->isChecked());
+    auto* label = Get<QLineEdit>("1023");
+    label->selectAll();
+    QTest::keyClicks(label, "Tom and Jerry");
+
+    Click("1027");
+    EXPECT_EQ(Text("1027"), "Stop");
+    EXPECT_FALSE(Get<QWidget>("2")->isEnabled());
+    EXPECT_FALSE(Get<QWidget>("1052")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 300))
+        << Log().toStdString();
+
+    // What the window shows at the end.
+    EXPECT_EQ(Text("1027"), "Burn") << Log().toStdString();
+    EXPECT_EQ(Text("2"), "Finish");
+    EXPECT_TRUE(Get<QWidget>("1027")->isEnabled());
+    EXPECT_TRUE(Get<QWidget>("2")->isEnabled());
+    EXPECT_EQ(Text("1042"), kPromptBurnAnother);
+    EXPECT_TRUE(Get<QWidget>("1042")->isVisible());
+    EXPECT_EQ(Text("1032"), "Burn the disc successfully.");
+    EXPECT_FALSE(Get<QWidget>("1032")->isVisible()) << "the prompt takes the status's place";
+    EXPECT_EQ(Get<QProgressBar>("1028")->value(), 0);
+    EXPECT_FALSE(Get<QWidget>("1052")->isEnabled()) << "the image is ready: the options stay";
+    EXPECT_TRUE(dlg->Burned());
+    // The log holds the stages in their order, one demultiplexing per file.
+    const QString log = Log();
+    qsizetype at = 0;
+    for (const std::string& line :
+         {std::string("Starting..."), "Demultiplexing mpeg file: " + file,
+          "Demultiplexing mpeg file: " + file, std::string("Creating the DVD image..."),
+          std::string("Created the DVD image successfully"), std::string("Burning..."),
+          std::string("Finalize the driver..."), std::string("Burned the disc successfully."),
+          std::string("Done!")}) {
+        qsizetype found = log.indexOf(QString::fromStdString(line), at);
+        EXPECT_GE(found, 0) << line << " after character " << at << " of\n" << log.toStdString();
+        if (found >= 0) at = found + 1;
+    }
+    EXPECT_TRUE(log.endsWith("Done!")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Failed")) << log.toStdString();
+    EXPECT_TRUE(fs::exists(root + "/out/Tom and Jerry/VIDEO_TS/VIDEO_TS.IFO"));
+
+    // The recorded image, read by tools no one here wrote.
+    std::vector<fs::path> isos = FilesIn(root + "/home/Pellam/discs", ".iso");
+    ASSERT_EQ(isos.size(), 1u);
+    EXPECT_EQ(isos[0].filename(), "Tom and Jerry.iso");
+    const std::string iso = isos[0].string();
+    std::string lsdvd = Shell("lsdvd -c -v '" + iso + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        lsdvd, m, std::regex("Title: 01, Length: (\\d+):(\\d+):([\\d.]+) Chapters: (\\d+)")))
+        << lsdvd;
+    EXPECT_FALSE(std::regex_search(lsdvd, std::regex("Title: 02"))) << lsdvd;
+    EXPECT_EQ(std::stoi(m[4]), 2) << "a chapter for each file\n" << lsdvd;
+    double seconds = std::atof(
+        Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str());
+    double length = std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stod(m[3]);
+    EXPECT_NEAR(length, 2 * seconds, 1.0) << lsdvd;
+    EXPECT_TRUE(std::regex_search(lsdvd, std::regex("Format: PAL, Aspect ratio: 16/9"))) << lsdvd;
+    EXPECT_TRUE(std::regex_search(lsdvd, std::regex("DF: Letterbox"))) << lsdvd;
+    std::string listing = Shell("isoinfo -l -i '" + iso + "'");
+    EXPECT_NE(listing.find("VIDEO_TS.IFO"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("VTS_01_1.VOB"), std::string::npos) << listing;
+    std::string udf = Shell("udfinfo '" + iso + "'");
+    EXPECT_NE(udf.find("label=Tom and Jerry\n"), std::string::npos) << udf;
+
+    Click("2");
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 // Not a pass/fail figure: prints how late a 10 ms timer of the window's thread ran while a large
