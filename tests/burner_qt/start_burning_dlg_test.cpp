@@ -1,6 +1,6 @@
 // The Start Burning window through its widgets on the offscreen platform: whole jobs with the
 // scripted engines and the real image builder, VideoCD and DVD jobs recorded by the Image
-// Recorders, and how long the window stalls while a large image is built.
+// Recorders, and how long the window stalls while a large image is built or a DVD prepared.
 #include "burner/app/qt/start_burning_dlg.h"
 
 #include "burner/app/burner_startup.h"
@@ -101,6 +101,40 @@ class HomeAt {
 
   private:
     std::string old_;
+};
+
+// How late a 10 ms timer of the window's thread runs: the longest time the window could not
+// answer while the probe ran.
+class StallProbe {
+  public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            qint64 now = clock_.elapsed();
+            worst_ = std::max(worst_, now - last_ - 10);
+            last_ = now;
+            ++ticks_;
+        });
+    }
+    void Start() {
+        worst_ = ticks_ = last_ = 0;
+        clock_.start();
+        timer_.start(10);
+    }
+    void Stop() { timer_.stop(); }
+    // The longest lateness so far; the next one counts from here.
+    qint64 TakeWorst() {
+        qint64 worst = worst_;
+        worst_ = 0;
+        return worst;
+    }
+    qint64 Worst() const { return worst_; }
+    qint64 Ticks() const { return ticks_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, worst_ = 0, ticks_ = 0;
 };
 
 class Host : public CJobFolderHost {
@@ -386,6 +420,8 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; }, 5));
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
+    std::printf("%s\n", Log().toStdString().c_str());
+    std::system(("ls -laR " + root).c_str());
     dvdEngine.PushWriteEnd();
     ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" && Text("2") == "Finish"; }, 10))
         << Log().toStdString();
@@ -508,37 +544,85 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
     EXPECT_FALSE(dlg->isVisible());
 }
 
-// Not a pass/fail figure: prints how late a 10 ms timer of the window's thread ran while a large
-// image was built, the longest the window could not answer. Run by bench/run_ui_stall_bench.sh.
-TEST_F(DlgTest, UiStallDuringALargeBuild) {
+// Not pass/fail figures: they print how late a 10 ms timer of the window's thread ran while a
+// large image was built or a DVD prepared, the longest the window could not answer, beside the
+// same figure with the window idle for as long. The probe runs from before the click on Start, so
+// that what the click does at once counts too. Run by bench/run_ui_stall_bench.sh.
+struct UiStall : DlgTest {
+    // Lets the idle window run for as long as the job took; the longest lateness meanwhile.
+    qint64 IdleBaseline(qint64 ms) {
+        StallProbe probe;
+        probe.Start();
+        QTest::qWait(static_cast<int>(ms));
+        probe.Stop();
+        return probe.Worst();
+    }
+};
+
+TEST_F(UiStall, DuringALargeBuild) {
     const char* clip = std::getenv("PELLAM_UI_STALL_CLIP");
     if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_CLIP to a VideoCD MPEG file to measure";
     cd.devices = {
         {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
     Open(DISC_VCD, {clip, clip, clip, clip});
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0, ticks = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last - 10);
-        last = now;
-        ++ticks;
-    });
+    StallProbe probe;
+    probe.Start();
+    QTest::qWait(50);
     QElapsedTimer build;
     build.start();
     Click("1027");
-    clock.start();
-    probe.start(10);
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }, 600));
-    probe.stop();
+    probe.Stop();
+    qint64 took = build.elapsed();
     ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
-    std::printf("UI stall: build of %lld MB took %lld ms; longest lateness of a 10 ms timer: "
-                "%lld ms over %lld ticks\n",
+    qint64 idle = IdleBaseline(took);
+    std::printf("UI stall during a VideoCD build: max %lld ms (idle baseline %lld ms); build of "
+                "%lld MB took %lld ms, %lld ticks\n",
+                static_cast<long long>(probe.Worst()), static_cast<long long>(idle),
                 static_cast<long long>(fs::file_size(dlg->Job().Values().binPath) >> 20),
-                static_cast<long long>(build.elapsed()), static_cast<long long>(worst),
-                static_cast<long long>(ticks));
+                static_cast<long long>(took), static_cast<long long>(probe.Ticks()));
+}
+
+// Demultiplexing, multiplexing and authoring with the real components; then the Image Recorder
+// records the disc, measured apart.
+TEST_F(UiStall, DuringADvdPreparation) {
+    const char* clip = std::getenv("PELLAM_UI_STALL_DVD_CLIP");
+    if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_DVD_CLIP to a DVD MPEG file to measure";
+    std::string missing = MissingTool({"dvdauthor", "genisoimage"});
+    ASSERT_TRUE(missing.empty()) << "needs " << missing;
+    HomeAt home(root + "/home");
+    ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
+    const int files = 4;
+    Open(DISC_DVD, std::vector<std::string>(files, clip));
+    auto* writers = Get<QComboBox>("1020");
+    writers->setCurrentIndex(writers->findText("Image Recorder", Qt::MatchContains));
+    ASSERT_GE(writers->currentIndex(), 0);
+    StallProbe probe;
+    probe.Start();
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    Click("1027");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int state = dlg->Job().Job().State();
+            return state == 4 || state == 0; // burning, or failed
+        },
+        600));
+    qint64 prepared = clock.elapsed();
+    qint64 preparation = probe.TakeWorst();
+    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 0; }, 600));
+    probe.Stop();
+    qint64 recorded = clock.elapsed() - prepared;
+    ASSERT_EQ(Text("1027"), "Burn") << Log().toStdString();
+    qint64 idle = IdleBaseline(prepared);
+    std::printf("UI stall during a DVD preparation: max %lld ms (idle baseline %lld ms); "
+                "preparation of %d files took %lld ms; the Image Recorder then took %lld ms, "
+                "max stall %lld ms\n",
+                static_cast<long long>(preparation), static_cast<long long>(idle), files,
+                static_cast<long long>(prepared), static_cast<long long>(recorded),
+                static_cast<long long>(probe.Worst()));
 }
 
 } // namespace
