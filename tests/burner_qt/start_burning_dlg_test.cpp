@@ -15,6 +15,7 @@
 #include "engines/mpgtx/system_mpgtx.h"
 #include "platform/drives.h"
 #include "platform/message_boxes.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,6 +154,7 @@ class Host : public CJobFolderHost {
 struct DlgTest : ::testing::Test {
     CBurnClock clock;
     platform::RecordingMessageBoxes boxes;
+    platform::MessageBoxes* messages = &boxes; // what the job shows its boxes with
     Host host;
     BurnSettings settings;
     std::string root;
@@ -207,7 +210,7 @@ struct DlgTest : ::testing::Test {
     }
 
     void Open(int mode, std::vector<std::string> files, engines::CdEngine* cdEngine = nullptr) {
-        StartBurningServices s{clock, boxes, host, settings, mode, std::move(files)};
+        StartBurningServices s{clock, *messages, host, settings, mode, std::move(files)};
         s.cdEngine = cdEngine ? cdEngine : &cd;
         s.dvdEngine = realDvdEngine ? realDvdEngine.get() : &dvdEngine;
         s.mpgtx = realMpgtx ? realMpgtx.get() : &mpgtx;
@@ -430,6 +433,50 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     EXPECT_FALSE(Get<QWidget>("1051")->isEnabled()) << "the image is ready";
     Click("2");
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// The DVD writer reports a failed burn on its own thread; the desktop's box must still be made
+// and shown on the window's thread, the only one where Qt allows widgets.
+TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
+    engines::FakeDvdDevice d;
+    d.address = {1, 0, 2, 0};
+    d.vendor = "PIONEER";
+    d.product = "DVD-RW DVR-111D";
+    d.medium = engines::FakeDvdMedium::BlankDvdR();
+    dvdEngine.devices = {d};
+    dvdEngine.failures["ProbeSupportedWriteModes"] = {};
+    platform::QtMessageBoxes desktop;
+    messages = &desktop;
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+
+    // A box runs its own event loop, in which this timer goes on: it notes the box and closes it
+    // through the event loop of the box's thread, whichever thread that is.
+    QString text;
+    bool onWindowThread = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            if (text.isEmpty()) {
+                text = box->text();
+                onWindowThread = box->thread() == dlg->thread();
+            }
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        }
+    });
+    watch.start(20);
+    mplex.script = {{{4096}, 0}};
+    Click("1027");
+    ASSERT_TRUE(mpgtx.DemuxDone());
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 11; }, 30));
+    ASSERT_TRUE(author.Succeed());
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty() && Text("1027") == "Burn"; }, 10))
+        << Log().toStdString();
+    watch.stop();
+    EXPECT_TRUE(onWindowThread);
+    EXPECT_TRUE(text.startsWith("Probe supported write modes failed!")) << text.toStdString();
+    EXPECT_TRUE(Log().endsWith("Failed!")) << Log().toStdString();
 }
 
 TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
