@@ -40,7 +40,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -569,18 +568,21 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
     EXPECT_EQ(isos[0].filename(), "Tom and Jerry.iso");
     const std::string iso = isos[0].string();
     std::string lsdvd = Shell("lsdvd -c -v '" + iso + "'");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        lsdvd, m, std::regex("Title: 01, Length: (\\d+):(\\d+):([\\d.]+) Chapters: (\\d+)")))
+    std::size_t title = lsdvd.find("Title: 01, Length: ");
+    ASSERT_NE(title, std::string::npos) << lsdvd;
+    int hours = 0, minutes = 0, chapters = 0;
+    double secondsOfTitle = 0;
+    ASSERT_EQ(std::sscanf(lsdvd.c_str() + title, "Title: 01, Length: %d:%d:%lf Chapters: %d",
+                          &hours, &minutes, &secondsOfTitle, &chapters),
+              4)
         << lsdvd;
-    EXPECT_FALSE(std::regex_search(lsdvd, std::regex("Title: 02"))) << lsdvd;
-    EXPECT_EQ(std::stoi(m[4]), 2) << "a chapter for each file\n" << lsdvd;
+    EXPECT_EQ(lsdvd.find("Title: 02"), std::string::npos) << lsdvd;
+    EXPECT_EQ(chapters, 2) << "a chapter for each file\n" << lsdvd;
     double seconds = std::atof(
         Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str());
-    double length = std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stod(m[3]);
-    EXPECT_NEAR(length, 2 * seconds, 1.0) << lsdvd;
-    EXPECT_TRUE(std::regex_search(lsdvd, std::regex("Format: PAL, Aspect ratio: 16/9"))) << lsdvd;
-    EXPECT_TRUE(std::regex_search(lsdvd, std::regex("DF: Letterbox"))) << lsdvd;
+    EXPECT_NEAR(hours * 3600 + minutes * 60 + secondsOfTitle, 2 * seconds, 1.0) << lsdvd;
+    EXPECT_NE(lsdvd.find("Format: PAL, Aspect ratio: 16/9"), std::string::npos) << lsdvd;
+    EXPECT_NE(lsdvd.find("DF: Letterbox"), std::string::npos) << lsdvd;
     std::string listing = Shell("isoinfo -l -i '" + iso + "'");
     EXPECT_NE(listing.find("VIDEO_TS.IFO"), std::string::npos) << listing;
     EXPECT_NE(listing.find("VTS_01_1.VOB"), std::string::npos) << listing;
