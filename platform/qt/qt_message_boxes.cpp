@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
 
 namespace platform {
 
-int QtMessageBoxes::Show(const std::string& text, const std::string& caption, unsigned type) {
+namespace {
+
+int ShowHere(const std::string& text, const std::string& caption, unsigned type) {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton preferred;
     switch (type & MB_BUTTONS_MASK) {
@@ -66,8 +70,35 @@ int QtMessageBoxes::Show(const std::string& text, const std::string& caption, un
     }
 }
 
+bool OffTheWindowThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
+} // namespace
+
+int QtMessageBoxes::Show(const std::string& text, const std::string& caption, unsigned type) {
+    if (!OffTheWindowThread()) return ShowHere(text, caption, type);
+    // A writer's thread reports a failure: widgets live on the window's thread only. A box with
+    // nothing to choose is shown there and the thread goes on, so that it never waits for a
+    // window that may be waiting for it; a question waits for its answer.
+    QCoreApplication* app = QCoreApplication::instance();
+    if ((type & MB_BUTTONS_MASK) == MB_OK) {
+        QMetaObject::invokeMethod(
+            app, [text, caption, type] { ShowHere(text, caption, type); }, Qt::QueuedConnection);
+        return IDOK;
+    }
+    int answer = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ShowHere(text, caption, type); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
 void QtMessageBoxes::Beep(unsigned) {
-    QApplication::beep();
+    if (OffTheWindowThread())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::beep(); });
+    else
+        QApplication::beep();
 }
 
 } // namespace platform

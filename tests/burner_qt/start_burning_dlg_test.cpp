@@ -1,17 +1,21 @@
 // The Start Burning window through its widgets on the offscreen platform: whole jobs with the
-// scripted engines and the real image builder, the Image Recorder when it is there, and how long
-// the window stalls while a large image is built.
+// scripted engines and the real image builder, VideoCD and DVD jobs recorded by the Image
+// Recorders, and how long the window stalls while a large image is built or a DVD prepared.
 #include "burner/app/qt/start_burning_dlg.h"
 
 #include "burner/app/burner_startup.h"
 #include "engines/cd/fake_cd_engine.h"
 #include "engines/cd/system_cd_engine.h"
 #include "engines/dvd/fake_dvd_engine.h"
+#include "engines/dvd/system_dvd_engine.h"
 #include "engines/dvdauthor/fake_author_dvd.h"
+#include "engines/dvdauthor/system_author_dvd.h"
 #include "engines/mjpgtools/fake_mplex.h"
 #include "engines/mpgtx/fake_mpgtx.h"
+#include "engines/mpgtx/system_mpgtx.h"
 #include "platform/drives.h"
 #include "platform/message_boxes.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -54,6 +61,83 @@ std::string Fixture(const char* name) {
     return std::string(PELLAM_FIXTURES) + "/" + name;
 }
 
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The first of the programs that is not on the PATH, or empty.
+std::string MissingTool(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            return tool;
+    return {};
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == extension) files.push_back(e.path());
+    return files;
+}
+
+// HOME for the Image Recorders, which record under $HOME/Pellam/discs; put back on leaving.
+class HomeAt {
+  public:
+    explicit HomeAt(const std::string& home) {
+        if (const char* h = std::getenv("HOME")) old_ = h;
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeAt() { setenv("HOME", old_.c_str(), 1); }
+    HomeAt(const HomeAt&) = delete;
+    HomeAt& operator=(const HomeAt&) = delete;
+
+  private:
+    std::string old_;
+};
+
+// How late a 10 ms timer of the window's thread runs: the longest time the window could not
+// answer while the probe ran.
+class StallProbe {
+  public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            qint64 now = clock_.elapsed();
+            worst_ = std::max(worst_, now - last_ - 10);
+            last_ = now;
+            ++ticks_;
+        });
+    }
+    void Start() {
+        worst_ = ticks_ = last_ = 0;
+        clock_.start();
+        timer_.start(10);
+    }
+    void Stop() { timer_.stop(); }
+    // The longest lateness so far; the next one counts from here.
+    qint64 TakeWorst() {
+        qint64 worst = worst_;
+        worst_ = 0;
+        return worst;
+    }
+    qint64 Worst() const { return worst_; }
+    qint64 Ticks() const { return ticks_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, worst_ = 0, ticks_ = 0;
+};
+
 class Host : public CJobFolderHost {
   public:
     CBurnJob* job = nullptr;
@@ -69,6 +153,7 @@ class Host : public CJobFolderHost {
 struct DlgTest : ::testing::Test {
     CBurnClock clock;
     platform::RecordingMessageBoxes boxes;
+    platform::MessageBoxes* messages = &boxes; // what the job shows its boxes with
     Host host;
     BurnSettings settings;
     std::string root;
@@ -78,6 +163,12 @@ struct DlgTest : ::testing::Test {
     engines::FakeMpgtx mpgtx;
     engines::FakeMplex mplex;
     engines::FakeDvdAuthor author;
+    // The real DVD components, when a test asks for them; they outlive the window.
+    std::unique_ptr<engines::DvdEngine> realDvdEngine;
+    std::unique_ptr<engines::Mpgtx> realMpgtx;
+    std::unique_ptr<engines::Multiplexer> realMplex;
+    std::unique_ptr<engines::DvdAuthor> realAuthor;
+    void* mjpgTools = nullptr;
     std::unique_ptr<CStartBurningDlg> dlg;
 
     void SetUp() override {
@@ -95,17 +186,35 @@ struct DlgTest : ::testing::Test {
     }
     void TearDown() override {
         dlg.reset();
+        realDvdEngine.reset();
+        realMpgtx.reset();
+        realMplex.reset();
+        realAuthor.reset();
+        if (mjpgTools) dlclose(mjpgTools);
         loop.reset();
         fs::remove_all(root);
     }
 
+    // The demultiplexer, the multiplexer of libmjpgTools.so and dvdauthor as the burner has them;
+    // with the real DVD engine too when asked (its Image Recorder among the writers).
+    void MakeRealDvdComponents(bool engine) {
+        mjpgTools = dlopen(PELLAM_MJPGTOOLS, RTLD_NOW);
+        ASSERT_NE(mjpgTools, nullptr) << dlerror();
+        auto entry = reinterpret_cast<engines::MplexEntry>(dlsym(mjpgTools, kMplexEntry));
+        ASSERT_NE(entry, nullptr);
+        realMplex = std::make_unique<engines::EntryMultiplexer>(entry);
+        realMpgtx = engines::MakeSystemMpgtx();
+        realAuthor = engines::MakeSystemDvdAuthor();
+        if (engine) realDvdEngine = engines::MakeSystemDvdEngine();
+    }
+
     void Open(int mode, std::vector<std::string> files, engines::CdEngine* cdEngine = nullptr) {
-        StartBurningServices s{clock, boxes, host, settings, mode, std::move(files)};
+        StartBurningServices s{clock, *messages, host, settings, mode, std::move(files)};
         s.cdEngine = cdEngine ? cdEngine : &cd;
-        s.dvdEngine = &dvdEngine;
-        s.mpgtx = &mpgtx;
-        s.multiplexer = &mplex;
-        s.author = &author;
+        s.dvdEngine = realDvdEngine ? realDvdEngine.get() : &dvdEngine;
+        s.mpgtx = realMpgtx ? realMpgtx.get() : &mpgtx;
+        s.multiplexer = realMplex ? realMplex.get() : &mplex;
+        s.author = realAuthor ? realAuthor.get() : &author;
         dlg = std::make_unique<CStartBurningDlg>(std::move(s), loop.get());
         host.job = &dlg->Job().Job();
         dlg->InitDialog({});
@@ -313,6 +422,8 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; }, 5));
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
+    std::printf("%s\n", Log().toStdString().c_str());
+    std::system(("ls -laR " + root).c_str());
     dvdEngine.PushWriteEnd();
     ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" && Text("2") == "Finish"; }, 10))
         << Log().toStdString();
@@ -323,10 +434,52 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     EXPECT_FALSE(dlg->isVisible());
 }
 
+// The DVD writer reports a failed burn on its own thread; the desktop's box must still be made
+// and shown on the window's thread, the only one where Qt allows widgets.
+TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
+    engines::FakeDvdDevice d;
+    d.address = {1, 0, 2, 0};
+    d.vendor = "PIONEER";
+    d.product = "DVD-RW DVR-111D";
+    d.medium = engines::FakeDvdMedium::BlankDvdR();
+    dvdEngine.devices = {d};
+    dvdEngine.failures["ProbeSupportedWriteModes"] = {};
+    platform::QtMessageBoxes desktop;
+    messages = &desktop;
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+
+    // A box runs its own event loop, in which this timer goes on: it notes the box and closes it
+    // through the event loop of the box's thread, whichever thread that is.
+    QString text;
+    bool onWindowThread = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            if (text.isEmpty()) {
+                text = box->text();
+                onWindowThread = box->thread() == dlg->thread();
+            }
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        }
+    });
+    watch.start(20);
+    mplex.script = {{{4096}, 0}};
+    Click("1027");
+    ASSERT_TRUE(mpgtx.DemuxDone());
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 11; }, 30));
+    ASSERT_TRUE(author.Succeed());
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty() && Text("1027") == "Burn"; }, 10))
+        << Log().toStdString();
+    watch.stop();
+    EXPECT_TRUE(onWindowThread);
+    EXPECT_TRUE(text.startsWith("Probe supported write modes failed!")) << text.toStdString();
+    EXPECT_TRUE(Log().endsWith("Failed!")) << Log().toStdString();
+}
+
 TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", (root + "/home").c_str(), 1);
-    fs::create_directories(root + "/home");
+    HomeAt home(root + "/home");
     auto real = engines::MakeSystemCdEngine();
     Open(DISC_VCD, {Fixture("vcd_ntsc.mpg")}, real.get());
     auto* writers = Get<QComboBox>("1020");
@@ -334,60 +487,191 @@ TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
     writers->setCurrentIndex(writers->count() - 1);
     QTest::qWait(150); // the window renders the job meanwhile; the choice stays
     Click("1027");
-    bool ended = WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 180);
-    setenv("HOME", oldHome.c_str(), 1);
-    ASSERT_TRUE(ended) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 180))
+        << Log().toStdString();
     EXPECT_EQ(Text("1027"), "Burn") << Log().toStdString();
     EXPECT_EQ(Text("2"), "Finish");
     EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
-    std::vector<fs::path> cues;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root + "/home/Pellam/discs", ec))
-        if (e.path().extension() == ".cue") cues.push_back(e.path());
+    std::vector<fs::path> cues = FilesIn(root + "/home/Pellam/discs", ".cue");
     ASSERT_EQ(cues.size(), 1u);
-    std::string command =
-        "cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "' 2>&1";
-    std::string info;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p))
-            info.append(buf, n);
-        pclose(p);
-    }
+    std::string info =
+        Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
     EXPECT_NE(info.find("Video CD"), std::string::npos) << info;
 }
 
-// Not a pass/fail figure: prints how late a 10 ms timer of the window's thread ran while a large
-// image was built, the longest the window could not answer. Run by bench/run_ui_stall_bench.sh.
-TEST_F(DlgTest, UiStallDuringALargeBuild) {
+TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
+    std::string missing =
+        MissingTool({"dvdauthor", "genisoimage", "lsdvd", "isoinfo", "udfinfo", "ffprobe"});
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " for a real DVD job";
+    ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
+    HomeAt home(root + "/home");
+    // The options start the other way round, so that only the clicks can give the disc its
+    // PAL, 16:9 and letter box.
+    settings.tvType = 0;
+    settings.aspectRatio = 0;
+    settings.letterBox = 0;
+    const std::string file = Fixture("dvd_pal_mpa.mpg");
+    Open(DISC_DVD, {file, file});
+    auto* writers = Get<QComboBox>("1020");
+    int recorder = writers->findText("Image Recorder", Qt::MatchContains);
+    ASSERT_GE(recorder, 0) << "the Image Recorder is always a writer";
+    writers->setCurrentIndex(recorder);
+    Click("1052");
+    Click("1054");
+    Click("1055");
+    ASSERT_TRUE(Get<QRadioButton>("1052")->isChecked());
+    ASSERT_TRUE(Get<QRadioButton>("1054")->isChecked());
+    ASSERT_TRUE(Get<QCheckBox>("1055")->isChecked());
+    auto* label = Get<QLineEdit>("1023");
+    label->selectAll();
+    QTest::keyClicks(label, "Tom and Jerry");
+
+    Click("1027");
+    EXPECT_EQ(Text("1027"), "Stop");
+    EXPECT_FALSE(Get<QWidget>("2")->isEnabled());
+    EXPECT_FALSE(Get<QWidget>("1052")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" || Text("1027") == "Start"; }, 300))
+        << Log().toStdString();
+
+    // What the window shows at the end.
+    EXPECT_EQ(Text("1027"), "Burn") << Log().toStdString();
+    EXPECT_EQ(Text("2"), "Finish");
+    EXPECT_TRUE(Get<QWidget>("1027")->isEnabled());
+    EXPECT_TRUE(Get<QWidget>("2")->isEnabled());
+    EXPECT_EQ(Text("1042"), kPromptBurnAnother);
+    EXPECT_TRUE(Get<QWidget>("1042")->isVisible());
+    EXPECT_EQ(Text("1032"), "Burn the disc successfully.");
+    EXPECT_FALSE(Get<QWidget>("1032")->isVisible()) << "the prompt takes the status's place";
+    EXPECT_EQ(Get<QProgressBar>("1028")->value(), 0);
+    EXPECT_FALSE(Get<QWidget>("1052")->isEnabled()) << "the image is ready: the options stay";
+    EXPECT_TRUE(dlg->Burned());
+    // The log holds the stages in their order, one demultiplexing per file.
+    const QString log = Log();
+    qsizetype at = 0;
+    for (const std::string& line :
+         {std::string("Starting..."), "Demultiplexing mpeg file: " + file,
+          "Demultiplexing mpeg file: " + file, std::string("Creating the DVD image..."),
+          std::string("Created the DVD image successfully"), std::string("Burning..."),
+          std::string("Finalize the driver..."), std::string("Burned the disc successfully."),
+          std::string("Done!")}) {
+        qsizetype found = log.indexOf(QString::fromStdString(line), at);
+        EXPECT_GE(found, 0) << line << " after character " << at << " of\n" << log.toStdString();
+        if (found >= 0) at = found + 1;
+    }
+    EXPECT_TRUE(log.endsWith("Done!")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Failed")) << log.toStdString();
+    EXPECT_TRUE(fs::exists(root + "/out/Tom and Jerry/VIDEO_TS/VIDEO_TS.IFO"));
+
+    // The recorded image, read by tools no one here wrote.
+    std::vector<fs::path> isos = FilesIn(root + "/home/Pellam/discs", ".iso");
+    ASSERT_EQ(isos.size(), 1u);
+    EXPECT_EQ(isos[0].filename(), "Tom and Jerry.iso");
+    const std::string iso = isos[0].string();
+    std::string lsdvd = Shell("lsdvd -c -v '" + iso + "'");
+    std::size_t title = lsdvd.find("Title: 01, Length: ");
+    ASSERT_NE(title, std::string::npos) << lsdvd;
+    int hours = 0, minutes = 0, chapters = 0;
+    double secondsOfTitle = 0;
+    ASSERT_EQ(std::sscanf(lsdvd.c_str() + title, "Title: 01, Length: %d:%d:%lf Chapters: %d",
+                          &hours, &minutes, &secondsOfTitle, &chapters),
+              4)
+        << lsdvd;
+    EXPECT_EQ(lsdvd.find("Title: 02"), std::string::npos) << lsdvd;
+    EXPECT_EQ(chapters, 2) << "a chapter for each file\n" << lsdvd;
+    double seconds = std::atof(
+        Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str());
+    EXPECT_NEAR(hours * 3600 + minutes * 60 + secondsOfTitle, 2 * seconds, 1.0) << lsdvd;
+    EXPECT_NE(lsdvd.find("Format: PAL, Aspect ratio: 16/9"), std::string::npos) << lsdvd;
+    EXPECT_NE(lsdvd.find("DF: Letterbox"), std::string::npos) << lsdvd;
+    std::string listing = Shell("isoinfo -l -i '" + iso + "'");
+    EXPECT_NE(listing.find("VIDEO_TS.IFO"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("VTS_01_1.VOB"), std::string::npos) << listing;
+    std::string udf = Shell("udfinfo '" + iso + "'");
+    EXPECT_NE(udf.find("label=Tom and Jerry\n"), std::string::npos) << udf;
+
+    Click("2");
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+// Not pass/fail figures: they print how late a 10 ms timer of the window's thread ran while a
+// large image was built or a DVD prepared, the longest the window could not answer, beside the
+// same figure with the window idle for as long. The probe runs from before the click on Start, so
+// that what the click does at once counts too. Run by bench/run_ui_stall_bench.sh.
+struct UiStall : DlgTest {
+    // Lets the idle window run for as long as the job took; the longest lateness meanwhile.
+    qint64 IdleBaseline(qint64 ms) {
+        StallProbe probe;
+        probe.Start();
+        QTest::qWait(static_cast<int>(ms));
+        probe.Stop();
+        return probe.Worst();
+    }
+};
+
+TEST_F(UiStall, DuringALargeBuild) {
     const char* clip = std::getenv("PELLAM_UI_STALL_CLIP");
     if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_CLIP to a VideoCD MPEG file to measure";
     cd.devices = {
         {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
     Open(DISC_VCD, {clip, clip, clip, clip});
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0, ticks = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last - 10);
-        last = now;
-        ++ticks;
-    });
+    StallProbe probe;
+    probe.Start();
+    QTest::qWait(50);
     QElapsedTimer build;
     build.start();
     Click("1027");
-    clock.start();
-    probe.start(10);
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }, 600));
-    probe.stop();
+    probe.Stop();
+    qint64 took = build.elapsed();
     ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
-    std::printf("UI stall: build of %lld MB took %lld ms; longest lateness of a 10 ms timer: "
-                "%lld ms over %lld ticks\n",
+    qint64 idle = IdleBaseline(took);
+    std::printf("UI stall during a VideoCD build: max %lld ms (idle baseline %lld ms); build of "
+                "%lld MB took %lld ms, %lld ticks\n",
+                static_cast<long long>(probe.Worst()), static_cast<long long>(idle),
                 static_cast<long long>(fs::file_size(dlg->Job().Values().binPath) >> 20),
-                static_cast<long long>(build.elapsed()), static_cast<long long>(worst),
-                static_cast<long long>(ticks));
+                static_cast<long long>(took), static_cast<long long>(probe.Ticks()));
+}
+
+// Demultiplexing, multiplexing and authoring with the real components; then the Image Recorder
+// records the disc, measured apart.
+TEST_F(UiStall, DuringADvdPreparation) {
+    const char* clip = std::getenv("PELLAM_UI_STALL_DVD_CLIP");
+    if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_DVD_CLIP to a DVD MPEG file to measure";
+    std::string missing = MissingTool({"dvdauthor", "genisoimage"});
+    ASSERT_TRUE(missing.empty()) << "needs " << missing;
+    HomeAt home(root + "/home");
+    ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
+    const int files = 4;
+    Open(DISC_DVD, std::vector<std::string>(files, clip));
+    auto* writers = Get<QComboBox>("1020");
+    writers->setCurrentIndex(writers->findText("Image Recorder", Qt::MatchContains));
+    ASSERT_GE(writers->currentIndex(), 0);
+    StallProbe probe;
+    probe.Start();
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    Click("1027");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int state = dlg->Job().Job().State();
+            return state == 4 || state == 0; // burning, or failed
+        },
+        600));
+    qint64 prepared = clock.elapsed();
+    qint64 preparation = probe.TakeWorst();
+    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 0; }, 600));
+    probe.Stop();
+    qint64 recorded = clock.elapsed() - prepared;
+    ASSERT_EQ(Text("1027"), "Burn") << Log().toStdString();
+    qint64 idle = IdleBaseline(prepared);
+    std::printf("UI stall during a DVD preparation: max %lld ms (idle baseline %lld ms); "
+                "preparation of %d files took %lld ms; the Image Recorder then took %lld ms, "
+                "max stall %lld ms\n",
+                static_cast<long long>(preparation), static_cast<long long>(idle), files,
+                static_cast<long long>(prepared), static_cast<long long>(recorded),
+                static_cast<long long>(probe.Worst()));
 }
 
 } // namespace
