@@ -18,6 +18,8 @@
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
 
+#include "command_output.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,14 +64,17 @@ std::string Fixture(const char* name) {
 }
 
 std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return testcmd::RunCommand(command, testcmd::Stderr::Captured).output;
+}
+
+// A scripted DVD writer holding a blank DVD-R.
+engines::FakeDvdDevice WriterWithBlankDvdR() {
+    engines::FakeDvdDevice d;
+    d.address = {1, 0, 2, 0};
+    d.vendor = "PIONEER";
+    d.product = "DVD-RW DVR-111D";
+    d.medium = engines::FakeDvdMedium::BlankDvdR();
+    return d;
 }
 
 // The first of the programs that is not on the PATH, or empty.
@@ -378,12 +383,7 @@ TEST_F(DlgTest, NoWriterAndSelectOfTheOutputFolder) {
 }
 
 TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
-    engines::FakeDvdDevice d;
-    d.address = {1, 0, 2, 0};
-    d.vendor = "PIONEER";
-    d.product = "DVD-RW DVR-111D";
-    d.medium = engines::FakeDvdMedium::BlankDvdR();
-    dvdEngine.devices = {d};
+    dvdEngine.devices = {WriterWithBlankDvdR()};
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
     EXPECT_EQ(Text("1023"), "My DVD");
     for (const char* id : {"1035", "1051", "1052", "1053", "1054", "1055", "1059"})
@@ -437,12 +437,7 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
 // The DVD writer reports a failed burn on its own thread; the desktop's box must still be made
 // and shown on the window's thread, the only one where Qt allows widgets.
 TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
-    engines::FakeDvdDevice d;
-    d.address = {1, 0, 2, 0};
-    d.vendor = "PIONEER";
-    d.product = "DVD-RW DVR-111D";
-    d.medium = engines::FakeDvdMedium::BlankDvdR();
-    dvdEngine.devices = {d};
+    dvdEngine.devices = {WriterWithBlankDvdR()};
     dvdEngine.failures["ProbeSupportedWriteModes"] = {};
     platform::QtMessageBoxes desktop;
     messages = &desktop;

@@ -12,6 +12,8 @@
 #include "platform/manual_message_loop.h"
 #include "platform/message_boxes.h"
 
+#include "command_output.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,14 +35,7 @@ std::string Fixture(const char* name) {
 }
 
 std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return testcmd::RunCommand(command, testcmd::Stderr::Captured).output;
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
