@@ -268,6 +268,16 @@ CdStartResult CBurnJob::RefuseDisc(CdStartPieces& p, const char* message) {
     return CdStartResult::Stopped;
 }
 
+void CBurnJob::AskDrive(platform::SlowWork* slow, const std::function<void()>& ask) {
+    const bool start = view_.startEnabled;
+    const bool cancel = view_.cancelEnabled;
+    view_.startEnabled = false;
+    view_.cancelEnabled = false;
+    platform::RunSlow(slow, ask);
+    view_.startEnabled = start;
+    view_.cancelEnabled = cancel;
+}
+
 CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     const unsigned okCancelInfo = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
     if (state_ == 4) {
@@ -300,7 +310,9 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     }
 
     engines::CdMediumInfo medium = engines::PresetCdMediumInfo();
-    if (std::int32_t r = p.writer.GetCdMedium(medium)) {
+    std::int32_t mediumResult = 0;
+    AskDrive(p.slowWork, [&] { mediumResult = p.writer.GetCdMedium(medium); });
+    if (std::int32_t r = mediumResult) {
         if (r == engines::kCdNoDisc) {
             p.messages.Show(kNoDiscMessage, kWriterBoxCaption, platform::MB_OK);
             Log(kCdNoBlankDiscLog);

@@ -7,9 +7,11 @@
 #include "burner/writers/cd_writer.h"
 #include "burner/writers/writer_combo.h"
 #include "platform/message_boxes.h"
+#include "platform/slow_work.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline constexpr char kPromptStart[] =
@@ -89,6 +91,7 @@ struct CdStartPieces {
     platform::MessageBoxes& messages;
     JobFolderValues& folders; // label, output folder and list in; image paths out
     CJobFolderHost& folderHost;
+    platform::SlowWork* slowWork = nullptr; // for asking the drive; null: on this thread
 };
 
 // Where the VCD and SVCD Start left the job.
@@ -120,6 +123,9 @@ class CBurnJob {
     void BeginJobUi();
     void EndJobUi();
     void EnableInputs(bool enable);
+    // Asks the drive through `slow` with Start and Cancel disabled meanwhile, so that a window
+    // that keeps painting offers neither a second Start nor a close in the middle of it.
+    void AskDrive(platform::SlowWork* slow, const std::function<void()>& ask);
 
     // A burn was accepted; the dialog now closes the program with Finish.
     void MarkBurned();

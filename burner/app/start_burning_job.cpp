@@ -137,12 +137,17 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
         letterBox = s_.settings.letterBox != 0;
     }
     tempDrives = MakeTempDriveList(drives, s_.folderHost);
-    writers.ResetContent();
-    if (dvd_) {
-        if (dvdWriter_) dvdWriter_->ListDvdWriters(writers);
-    } else if (cdWriter_) {
-        cdWriter_->FillCdWriterList(writers);
-    }
+    // Listing asks every drive for its disc; the list is filled apart and taken when complete,
+    // as the window may paint meanwhile.
+    WriterCombo found;
+    platform::RunSlow(s_.slowWork, [&] {
+        if (dvd_) {
+            if (dvdWriter_) dvdWriter_->ListDvdWriters(found);
+        } else if (cdWriter_) {
+            cdWriter_->FillCdWriterList(found);
+        }
+    });
+    writers = std::move(found);
     label = s_.discMode == DISC_DVD ? "My DVD" : s_.discMode == DISC_SVCD ? "My SVCD" : "My VCD";
     outputFolder = s_.settings.outputFolder;
 }
@@ -200,7 +205,7 @@ void CStartBurningJob::OnStart() {
 
 void CStartBurningJob::OnStartCd() {
     if (!cdWriter_) return;
-    CdStartPieces pieces{*cdWriter_, writers, s_.messages, values_, s_.folderHost};
+    CdStartPieces pieces{*cdWriter_, writers, s_.messages, values_, s_.folderHost, s_.slowWork};
     switch (job_.OnStartCd(pieces)) {
     case CdStartResult::CancelRequested:
         if (build_) build_->Cancel();
@@ -366,8 +371,11 @@ void CStartBurningJob::OnStartDvd() {
     }
     const DvdWriterEntry* w = nullptr;
     DvdDiscInfo disc;
-    if (SelectedDvdWriter(w))
-        dvdWriter_->GetInsertedDiscInfo(disc, w->port, w->bus, w->targetId, w->lun);
+    if (SelectedDvdWriter(w)) {
+        job_.AskDrive(s_.slowWork, [&] {
+            dvdWriter_->GetInsertedDiscInfo(disc, w->port, w->bus, w->targetId, w->lun);
+        });
+    }
     if (disc.isWritableDvd != 1) {
         job_.Log("No blank DVD Disc in writer.");
         job_.Log("Failed.");

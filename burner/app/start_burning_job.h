@@ -12,6 +12,7 @@
 #include "burner/writers/dvd_writer.h"
 #include "burner/writers/writer_combo.h"
 #include "platform/message_boxes.h"
+#include "platform/slow_work.h"
 #include "platform/window_message.h"
 #include "vcdbuild/vcd_build.h"
 
@@ -47,6 +48,8 @@ struct StartBurningServices {
     engines::Mpgtx* mpgtx = nullptr;
     engines::Multiplexer* multiplexer = nullptr;
     engines::DvdAuthor* author = nullptr;
+    // Where the questions to the drive run; null: on the caller's thread.
+    platform::SlowWork* slowWork = nullptr;
 };
 
 class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {

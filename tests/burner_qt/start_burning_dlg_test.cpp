@@ -17,6 +17,7 @@
 #include "platform/message_boxes.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_slow_work.h"
 
 #include "command_output.h"
 
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -163,6 +166,7 @@ struct DlgTest : ::testing::Test {
     BurnSettings settings;
     std::string root;
     std::unique_ptr<platform::QtMessageLoop> loop;
+    platform::QtSlowWork slowWork; // as the program asks its drives
     engines::FakeCdEngine cd;
     engines::FakeDvdEngine dvdEngine;
     engines::FakeMpgtx mpgtx;
@@ -220,6 +224,7 @@ struct DlgTest : ::testing::Test {
         s.mpgtx = realMpgtx ? realMpgtx.get() : &mpgtx;
         s.multiplexer = realMplex ? realMplex.get() : &mplex;
         s.author = realAuthor ? realAuthor.get() : &author;
+        s.slowWork = &slowWork;
         dlg = std::make_unique<CStartBurningDlg>(std::move(s), loop.get());
         host.job = &dlg->Job().Job();
         dlg->InitDialog({});
@@ -299,11 +304,12 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     dlg->close();
     EXPECT_TRUE(dlg->isVisible());
 
+    // Every value the bar shows, not only those seen between two waits: a small image is built
+    // in a few of them.
     int maxBar = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        maxBar = std::max(maxBar, Get<QProgressBar>("1028")->value());
-        return dlg->Job().Job().State() != 8;
-    })) << "the build never ended";
+    QObject::connect(Get<QProgressBar>("1028"), &QProgressBar::valueChanged, dlg.get(),
+                     [&](int value) { maxBar = std::max(maxBar, value); });
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; })) << "the build never ended";
     ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
     EXPECT_GT(maxBar, 0) << "the build's progress never reached the bar";
     EXPECT_TRUE(fs::exists(dlg->Job().Values().binPath));
@@ -331,6 +337,51 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     Click("2");
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+// A drive can take seconds to say what disc it holds. The window goes on painting meanwhile, and
+// neither Start nor Cancel can be pressed until the answer is in.
+TEST_F(DlgTest, TheWindowGoesOnWhileTheDriveIsAsked) {
+    // Answers only once the window's thread has released it (or after 5 s, counted).
+    struct SlowDrive : engines::FakeCdEngine {
+        std::atomic<bool> released{false};
+        std::atomic<int> answers{0}, waitedOut{0};
+        std::int32_t GetMediumInformation(engines::CdMediumInfo& info) override {
+            for (int i = 0; i < 500 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!released) ++waitedOut;
+            released = false;
+            ++answers;
+            return FakeCdEngine::GetMediumInformation(info);
+        }
+    } drive;
+    drive.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
+
+    // Opening the window lists the writers, which asks the drive once.
+    QTimer::singleShot(50, [&] { drive.released = true; });
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")}, &drive);
+    EXPECT_EQ(drive.answers, 1);
+    EXPECT_EQ(drive.waitedOut, 0)
+        << "the window's thread stood still while the writers were listed";
+    EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
+
+    // Start asks it again.
+    bool startDuring = true, cancelDuring = true;
+    QTimer::singleShot(50, dlg.get(), [&] {
+        dlg->Render();
+        startDuring = Get<QWidget>("1027")->isEnabled();
+        cancelDuring = Get<QWidget>("2")->isEnabled();
+        drive.released = true;
+    });
+    Click("1027");
+    EXPECT_EQ(drive.answers, 2);
+    EXPECT_EQ(drive.waitedOut, 0) << "the window's thread stood still while the drive was asked";
+    EXPECT_FALSE(startDuring);
+    EXPECT_FALSE(cancelDuring);
+    // The answer (a blank CD-R) lets the job go on to build the image.
+    EXPECT_EQ(dlg->Job().Job().State(), 8);
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }));
 }
 
 TEST_F(DlgTest, StopDuringTheBuildAsksAndReturnsToStart) {

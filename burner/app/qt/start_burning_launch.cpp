@@ -3,6 +3,7 @@
 #include "burner/app/qt/start_burning_dlg.h"
 #include "platform/drives.h"
 #include "platform/qt/qt_message_loop.h"
+#include "platform/qt/qt_slow_work.h"
 #include "platform/qt/trash.h"
 
 namespace {
@@ -34,6 +35,8 @@ bool RunStartBurning(QWidget* parent, const StartBurningLaunch& launch) {
     services.mpgtx = launch.mpgtx;
     services.multiplexer = launch.multiplexer;
     services.author = launch.author;
+    platform::QtSlowWork slowWork;
+    services.slowWork = &slowWork;
     bool burned = false;
     {
         CStartBurningDlg dialog(std::move(services), &loop, parent);
