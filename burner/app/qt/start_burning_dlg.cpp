@@ -271,8 +271,10 @@ void CStartBurningDlg::closeEvent(QCloseEvent* event) {
 }
 
 bool CStartBurningDlg::eventFilter(QObject* watched, QEvent* event) {
-    // The loop delivers the job's messages as user events; show their outcome right after.
-    if (event->type() >= QEvent::User && !renderQueued_) {
+    // The loop delivers posted messages as user events and messages sent from other threads
+    // (the build's progress) as meta-calls; show their outcome right after either.
+    const bool message = event->type() >= QEvent::User || event->type() == QEvent::MetaCall;
+    if (message && !renderQueued_) {
         renderQueued_ = true;
         QMetaObject::invokeMethod(
             this,
