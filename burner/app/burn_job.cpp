@@ -263,7 +263,7 @@ void CBurnJob::OnBuildState(bool started, long result, CdWriter& writer, const s
 CdStartResult CBurnJob::RefuseDisc(CdStartPieces& p, const char* message) {
     p.messages.Show(message, kWriterBoxCaption, platform::MB_OK);
     Log(kCdNoBlankDiscLog);
-    p.writer.EjectCd();
+    AskDrive(p.slowWork, [&] { p.writer.EjectCd(); });
     Log("Failed!");
     return CdStartResult::Stopped;
 }
@@ -316,7 +316,7 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
         if (r == engines::kCdNoDisc) {
             p.messages.Show(kNoDiscMessage, kWriterBoxCaption, platform::MB_OK);
             Log(kCdNoBlankDiscLog);
-            p.writer.EjectCd();
+            AskDrive(p.slowWork, [&] { p.writer.EjectCd(); });
             Log("Failed!");
         } else {
             p.writer.ShowEngineError(r);
@@ -332,7 +332,7 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
             if (p.messages.Show(kCdRwNotEmptyQuestion, kWriterBoxCaption, platform::MB_YESNO) !=
                 platform::IDYES) {
                 Log("Aborted by user.");
-                p.writer.EjectCd();
+                AskDrive(p.slowWork, [&] { p.writer.EjectCd(); });
                 Log("Failed.");
                 return CdStartResult::Stopped;
             }
@@ -341,7 +341,7 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
                 return CdStartResult::Erasing;
             }
             Log("Failed to erase the disc.");
-            p.writer.EjectCd();
+            AskDrive(p.slowWork, [&] { p.writer.EjectCd(); });
             Log("Failed!");
             return CdStartResult::Stopped;
         }

@@ -123,8 +123,9 @@ class CBurnJob {
     void BeginJobUi();
     void EndJobUi();
     void EnableInputs(bool enable);
-    // Asks the drive through `slow` with Start and Cancel disabled meanwhile, so that a window
-    // that keeps painting offers neither a second Start nor a close in the middle of it.
+    // Asks the drive (its disc, an eject) through `slow` with Start and Cancel disabled
+    // meanwhile, so that a window that keeps painting offers neither a second Start nor a close
+    // in the middle of it.
     void AskDrive(platform::SlowWork* slow, const std::function<void()>& ask);
 
     // A burn was accepted; the dialog now closes the program with Finish.
