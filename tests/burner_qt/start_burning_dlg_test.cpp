@@ -473,8 +473,6 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; }, 5));
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
-    std::printf("%s\n", Log().toStdString().c_str());
-    std::system(("ls -laR " + root).c_str());
     dvdEngine.PushWriteEnd();
     ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn" && Text("2") == "Finish"; }, 10))
         << Log().toStdString();
