@@ -37,4 +37,9 @@ inline CommandOutput RunCommand(const std::string& command, Stderr errors = Stde
     return result;
 }
 
+// Whether `name` is a program on the PATH.
+inline bool HasProgram(const std::string& name) {
+    return RunCommand("command -v '" + name + "' >/dev/null 2>&1").status == 0;
+}
+
 } // namespace testcmd

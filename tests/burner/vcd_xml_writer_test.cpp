@@ -1,4 +1,5 @@
 #include "burner/app/vcd_xml_writer.h"
+#include "command_output.h"
 #include "test_files.h"
 
 #include "platform/temp_folder.h"
@@ -72,7 +73,7 @@ void ReadWithOurReader(const std::string& path, ReadBack& out) {
 }
 
 bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return testcmd::HasProgram(name);
 }
 
 std::string ShellQuote(const std::string& s) {

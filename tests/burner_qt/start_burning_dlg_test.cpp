@@ -20,6 +20,8 @@
 #include "platform/qt/qt_slow_work.h"
 
 #include "command_output.h"
+#include "scoped_home.h"
+#include "test_files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,34 +85,9 @@ engines::FakeDvdDevice WriterWithBlankDvdR() {
 // The first of the programs that is not on the PATH, or empty.
 std::string MissingTool(std::initializer_list<const char*> tools) {
     for (const char* tool : tools)
-        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
-            return tool;
+        if (!testcmd::HasProgram(tool)) return tool;
     return {};
 }
-
-std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == extension) files.push_back(e.path());
-    return files;
-}
-
-// HOME for the Image Recorders, which record under $HOME/Pellam/discs; put back on leaving.
-class HomeAt {
-  public:
-    explicit HomeAt(const std::string& home) {
-        if (const char* h = std::getenv("HOME")) old_ = h;
-        fs::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeAt() { setenv("HOME", old_.c_str(), 1); }
-    HomeAt(const HomeAt&) = delete;
-    HomeAt& operator=(const HomeAt&) = delete;
-
-  private:
-    std::string old_;
-};
 
 // How late a 10 ms timer of the window's thread runs: the longest time the window could not
 // answer while the probe ran.
@@ -265,6 +242,12 @@ struct DlgTest : ::testing::Test {
         return true;
     }
     QString Log() { return Get<QPlainTextEdit>("1056")->toPlainText(); }
+    // Types over the disc label, as a user does.
+    void TypeLabel(const QString& text) {
+        auto* label = Get<QLineEdit>("1023");
+        label->selectAll();
+        QTest::keyClicks(label, text);
+    }
 };
 
 TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
@@ -285,12 +268,9 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     EXPECT_NE(Get<QWidget>("1059")->font().weight(), QFont::Bold);
 
     // The label edit holds 128 characters at most; what is typed reaches the job.
-    auto* label = Get<QLineEdit>("1023");
-    label->selectAll();
-    QTest::keyClicks(label, QString(200, 'x'));
-    EXPECT_EQ(label->text().size(), 128);
-    label->selectAll();
-    QTest::keyClicks(label, "Tom and Jerry");
+    TypeLabel(QString(200, 'x'));
+    EXPECT_EQ(Text("1023").size(), 128);
+    TypeLabel("Tom and Jerry");
 
     Click("1027");
     EXPECT_EQ(Text("1027"), "Stop");
@@ -523,7 +503,7 @@ TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
 }
 
 TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
-    HomeAt home(root + "/home");
+    testenv::ScopedHome home(root + "/home");
     auto real = engines::MakeSystemCdEngine();
     Open(DISC_VCD, {Fixture("vcd_ntsc.mpg")}, real.get());
     auto* writers = Get<QComboBox>("1020");
@@ -536,7 +516,7 @@ TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
     EXPECT_EQ(Text("1027"), "Burn") << Log().toStdString();
     EXPECT_EQ(Text("2"), "Finish");
     EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
-    std::vector<fs::path> cues = FilesIn(root + "/home/Pellam/discs", ".cue");
+    std::vector<fs::path> cues = testfiles::FilesIn(root + "/home/Pellam/discs", ".cue");
     ASSERT_EQ(cues.size(), 1u);
     std::string info =
         Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
@@ -548,7 +528,7 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
         MissingTool({"dvdauthor", "genisoimage", "lsdvd", "isoinfo", "udfinfo", "ffprobe"});
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " for a real DVD job";
     ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
-    HomeAt home(root + "/home");
+    testenv::ScopedHome home(root + "/home");
     // The options start the other way round, so that only the clicks can give the disc its
     // PAL, 16:9 and letter box.
     settings.tvType = 0;
@@ -566,9 +546,7 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
     ASSERT_TRUE(Get<QRadioButton>("1052")->isChecked());
     ASSERT_TRUE(Get<QRadioButton>("1054")->isChecked());
     ASSERT_TRUE(Get<QCheckBox>("1055")->isChecked());
-    auto* label = Get<QLineEdit>("1023");
-    label->selectAll();
-    QTest::keyClicks(label, "Tom and Jerry");
+    TypeLabel("Tom and Jerry");
 
     Click("1027");
     EXPECT_EQ(Text("1027"), "Stop");
@@ -607,7 +585,7 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
     EXPECT_TRUE(fs::exists(root + "/out/Tom and Jerry/VIDEO_TS/VIDEO_TS.IFO"));
 
     // The recorded image, read by tools no one here wrote.
-    std::vector<fs::path> isos = FilesIn(root + "/home/Pellam/discs", ".iso");
+    std::vector<fs::path> isos = testfiles::FilesIn(root + "/home/Pellam/discs", ".iso");
     ASSERT_EQ(isos.size(), 1u);
     EXPECT_EQ(isos[0].filename(), "Tom and Jerry.iso");
     const std::string iso = isos[0].string();
@@ -683,7 +661,7 @@ TEST_F(UiStall, DuringADvdPreparation) {
     if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_DVD_CLIP to a DVD MPEG file to measure";
     std::string missing = MissingTool({"dvdauthor", "genisoimage"});
     ASSERT_TRUE(missing.empty()) << "needs " << missing;
-    HomeAt home(root + "/home");
+    testenv::ScopedHome home(root + "/home");
     ASSERT_NO_FATAL_FAILURE(MakeRealDvdComponents(true));
     const int files = 4;
     Open(DISC_DVD, std::vector<std::string>(files, clip));

@@ -13,6 +13,8 @@
 #include "platform/message_boxes.h"
 
 #include "command_output.h"
+#include "scoped_home.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,6 @@ std::string Shell(const std::string& command) {
     return testcmd::RunCommand(command, testcmd::Stderr::Captured).output;
 }
 
-std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == extension) files.push_back(e.path());
-    return files;
-}
-
 class Host : public CJobFolderHost {
   public:
     CBurnJob* job = nullptr;
@@ -63,22 +57,21 @@ struct RealJobTest : ::testing::Test {
     platform::RecordingMessageBoxes boxes;
     Host host;
     BurnSettings settings;
-    std::string root, oldHome;
+    std::string root;
+    std::unique_ptr<testenv::ScopedHome> home;
     std::unique_ptr<CStartBurningJob> job;
 
     void SetUp() override {
         root = ::testing::TempDir() + "realjob-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
-        fs::create_directories(root + "/home");
+        home = std::make_unique<testenv::ScopedHome>(root + "/home");
         fs::create_directories(root + "/work");
-        if (const char* h = std::getenv("HOME")) oldHome = h;
-        setenv("HOME", (root + "/home").c_str(), 1);
         settings.SetOutputFolder(root + "/home/Pellam/");
     }
     void TearDown() override {
         job.reset();
-        setenv("HOME", oldHome.c_str(), 1);
+        home.reset();
         fs::remove_all(root);
     }
     std::string Discs() const { return root + "/home/Pellam/discs"; }
@@ -136,7 +129,7 @@ TEST_F(RealJobTest, VideoCdAndSuperVideoCdJobsRecordDiscsThatReadersAccept) {
         EXPECT_EQ(job->View().startCaption, "Burn");
         EXPECT_TRUE(job->Burned());
 
-        std::vector<fs::path> cues = FilesIn(Discs(), ".cue");
+        std::vector<fs::path> cues = testfiles::FilesIn(Discs(), ".cue");
         ASSERT_EQ(cues.size(), 1u);
         std::string info =
             Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
@@ -153,7 +146,7 @@ TEST_F(RealJobTest, VideoCdAndSuperVideoCdJobsRecordDiscsThatReadersAccept) {
         EXPECT_EQ(tracks, 3) << toc;
         // The recorded disc holds what the job built.
         fs::path bin = job->Values().binPath;
-        std::vector<fs::path> bins = FilesIn(Discs(), ".bin");
+        std::vector<fs::path> bins = testfiles::FilesIn(Discs(), ".bin");
         ASSERT_EQ(bins.size(), 1u);
         EXPECT_EQ(fs::file_size(bins[0]), fs::file_size(bin));
     }
@@ -204,7 +197,7 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         ASSERT_EQ(LastLogLine(), "Done!") << job->View().log;
         EXPECT_TRUE(fs::exists(root + "/home/Pellam/My DVD/VIDEO_TS/VIDEO_TS.IFO"));
 
-        std::vector<fs::path> isos = FilesIn(Discs(), ".iso");
+        std::vector<fs::path> isos = testfiles::FilesIn(Discs(), ".iso");
         ASSERT_EQ(isos.size(), 1u);
         const std::string iso = isos[0].string();
         std::string lsdvd = Shell("lsdvd -c '" + iso + "'");

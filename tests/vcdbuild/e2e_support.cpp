@@ -245,7 +245,7 @@ std::string Quote(const std::string& text) {
 }
 
 bool Have(const char* tool) {
-    return Shell(std::string("command -v ") + tool + " >/dev/null").status == 0;
+    return testcmd::HasProgram(tool);
 }
 
 // ---- files ----

@@ -142,7 +142,7 @@ void BinImage::ExtractForm1(std::uint32_t first, std::uint32_t count,
 }
 
 bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return testcmd::HasProgram(name);
 }
 
 std::string RunTool(const std::string& command) {

@@ -61,7 +61,7 @@ std::ostream& operator<<(std::ostream& os, const Listing& l) {
 }
 
 bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    return testcmd::HasProgram(name);
 }
 
 std::string RunTool(const std::string& command) {
