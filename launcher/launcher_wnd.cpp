@@ -41,8 +41,8 @@ CLauncherAboutDlg::CLauncherAboutDlg(const std::string& appFolder, QWidget* pare
     setObjectName("100");
     setWindowTitle("About Pellam");
     setWindowIcon(controls::LoadIconResource(128));
-    AboutView view = MakeAboutView("Pellam", appFolder);
-    view.versionText = "Pellam " + ReadAppVersion(AppIniPath(appFolder));
+    // "Pellam " and AppVer; the caption is set above.
+    const AboutView view = MakeAboutView("Pellam ", appFolder);
     auto* layout = new QVBoxLayout(this);
     controls::AboutParts parts = controls::AddAboutParts(
         this, layout, {QString::fromStdString(view.versionText), "1002", {}},

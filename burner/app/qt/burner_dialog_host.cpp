@@ -10,6 +10,7 @@
 #include "engines/mpgtx/system_mpgtx.h"
 #include "platform/program_folder.h"
 
+#include <functional>
 #include <memory>
 
 QtBurnerDialogHost::QtBurnerDialogHost(platform::MessageBoxes& boxes, platform::Shell& shell,
@@ -34,8 +35,11 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         cd = engines::MakeSystemCdEngine();
     }
 
+    // Screenshot mode shows, saves and closes every modal window instead of running it.
     const QString prefix = dvd ? "dvd" : DiscMode == DISC_SVCD ? "svcd" : "vcd";
     const QString dir = QString::fromStdString(screenshotDir);
+    std::function<void(QDialog&)> runModal;
+    if (!screenshotDir.empty()) runModal = ScreenshotModal(dir, prefix);
     BurnerDlgServices services{DiscMode, title, boxes_, shell_, loop_};
     services.cdEngine = cd.get();
     services.mpgtx = mpgtx.get();
@@ -51,13 +55,11 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         launch.mpgtx = mpgtx.get();
         launch.multiplexer = multiplexer.get();
         launch.author = author.get();
-        if (!screenshotDir.empty()) launch.runModal = ScreenshotModal(dir, prefix);
+        launch.runModal = runModal;
         return RunStartBurning(parent, launch);
     };
-    if (!screenshotDir.empty()) {
-        services.runModal = ScreenshotModal(dir, prefix);
-        services.runMenu = ScreenshotMenu(dir, prefix);
-    }
+    services.runModal = runModal;
+    if (!screenshotDir.empty()) services.runMenu = ScreenshotMenu(dir, prefix);
 
     int result = 0;
     {
