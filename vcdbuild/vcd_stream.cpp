@@ -1,5 +1,7 @@
 #include "vcd_stream.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -68,9 +70,14 @@ int CVcdStream::DoOpen() {
     bool writing = mode_ == VCD_STREAM_WRITE;
     // Lock before truncating, so that a file another stream still reads or writes is refused
     // intact rather than emptied.
+    // An input that is a pipe or a device is refused before it can block the build.
+    std::string refusal;
     int fd = writing ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
-                     : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 1;
+                     : platform::OpenRegularFile(path_, &refusal);
+    if (fd < 0) {
+        if (!writing && errno == EINVAL) log_.Error("%s: %s", path_.c_str(), refusal.c_str());
+        return 1;
+    }
     // Devices and pipes can be neither truncated nor meaningfully locked; "wb" leaves them be.
     struct stat st;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

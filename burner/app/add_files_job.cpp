@@ -2,6 +2,7 @@
 
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
+#include "platform/regular_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -86,6 +87,10 @@ void CAddFilesJob::StartNextScan() {
         // The engine's record would cut a longer path and scan some other file.
         if (path.size() >= sizeof(engines::CdFileRecord::sourcePath)) {
             Reject(path, kPathTooLongReason);
+            continue;
+        }
+        if (const std::string special = platform::SpecialFileReason(path); !special.empty()) {
+            Reject(path, special);
             continue;
         }
         view_.scanVisible = true;
@@ -175,6 +180,12 @@ void CAddFilesJob::CheckPending() {
         const std::string path = m_pendingFiles[m_nPending];
         if (path.size() >= sizeof g_checkParam.path || !services_.mpgtx) {
             Reject(path, services_.mpgtx ? kPathTooLongReason : "");
+            ++m_nPending;
+            continue;
+        }
+        // A pipe or a device is refused at once; the checker would wait on it.
+        if (const std::string special = platform::SpecialFileReason(path); !special.empty()) {
+            Reject(path, special);
             ++m_nPending;
             continue;
         }

@@ -1,8 +1,11 @@
 #include "engines/checks/program_stream.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace engines {
 
@@ -34,13 +37,17 @@ bool CarriesElementaryData(std::uint8_t id) {
 ProgramStreamReader::~ProgramStreamReader() = default;
 
 bool ProgramStreamReader::Open(const std::string& path) {
-    file_.reset(std::fopen(path.c_str(), "rb"));
+    // Pipes and devices are refused before they are opened: reading one could wait forever.
+    const int fd = platform::OpenRegularFile(path, &error_);
+    if (fd < 0) return false;
+    file_.reset(::fdopen(fd, "rb"));
     if (!file_) {
+        ::close(fd);
         error_ = "The file cannot be opened.";
         return false;
     }
     struct stat st {};
-    if (fstat(fileno(file_.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         error_ = "The file cannot be read.";
         return false;
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -313,6 +314,35 @@ TEST(AddFilesDvd, PathTooLongForTheRecordIsRefusedUnchecked) {
     EXPECT_EQ(w.mpgtx.checkedPaths, std::vector<std::string>({"/m/ok.mpg"}));
     ASSERT_EQ(w.host.invalid.size(), 1u);
     EXPECT_EQ(w.host.invalid[0].reason, kPathTooLongReason);
+}
+
+// A named pipe given as an MPEG file would leave the check waiting for a writer for ever, and
+// Exit waiting for the check: it is refused before any engine sees it, in every mode.
+TEST(AddFiles, APipeOrADeviceIsRefusedAtOnceInEveryMode) {
+    for (int mode : {DISC_VCD, DISC_SVCD, DISC_DVD}) {
+        SCOPED_TRACE(mode);
+        MainWindow w(mode);
+        const std::string fifo = w.dir.Path() + "/movie.mpg";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string good = w.dir.File("good.mpg", kMb);
+        w.host.choices.push_back(mode == DISC_DVD
+                                     ? std::vector<std::string>{fifo, "/dev/zero", good}
+                                     : std::vector<std::string>{fifo});
+        w.dlg->OnAddFiles();
+        if (mode == DISC_DVD) {
+            // Only the regular file reaches the checker.
+            EXPECT_EQ(w.mpgtx.checkedPaths, std::vector<std::string>({good}));
+        } else {
+            w.dlg->OnDropFiles({"/dev/zero"});
+            EXPECT_TRUE(w.cd.addedFiles.empty());
+            EXPECT_FALSE(w.dlg->View().checking);
+        }
+        EXPECT_EQ(w.host.InvalidFiles(), std::vector<std::string>({fifo, "/dev/zero"}));
+        ASSERT_GE(w.host.invalid.size(), 2u);
+        EXPECT_EQ(w.host.invalid[0].reason, "The file is a named pipe (FIFO), not a regular file.");
+        EXPECT_EQ(w.host.invalid[1].reason, "The file is a character device, not a regular file.");
+        EXPECT_FALSE(w.dlg->View().checkWindows.scanVisible);
+    }
 }
 
 TEST(CheckWindows, CentredOverTheMainWindow) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace engines;
 using namespace mpegprobe;
@@ -93,6 +94,7 @@ TEST(MpegCompat, EachValidFixtureSuitsItsDiscOnlyAndItsFactsAreFfprobes) {
 TEST(MpegCompat, BrokenFilesAreRefusedInEveryModeWithTheirReason) {
     ScratchDir dir;
     std::filesystem::create_directory(dir / "folder.mpg");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mpg").c_str(), 0600), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -105,7 +107,10 @@ TEST(MpegCompat, BrokenFilesAreRefusedInEveryModeWithTheirReason) {
         {Fixture("truncated.mpg"), "The file is cut short inside the packet at byte"},
         {Fixture("two_video.mpg"), "The file has 2 video streams"},
         {dir / "missing.mpg", "The file cannot be opened."},
-        {dir / "folder.mpg", "The file cannot be read."},
+        {dir / "folder.mpg", "The file is a folder, not a regular file."},
+        // Opening these would wait for a writer, or read without end.
+        {dir / "pipe.mpg", "The file is a named pipe (FIFO), not a regular file."},
+        {"/dev/zero", "The file is a character device, not a regular file."},
     };
     for (const auto& c : cases) {
         for (DiscKind kind : kKinds) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,11 +82,21 @@ TEST_F(StreamTest, MissingInputIsReportedAtEveryStep) {
     EXPECT_FALSE(in.isOpen());
 }
 
-TEST_F(StreamTest, DirectoryCannotBeReadOrWritten) {
-    CVcdStream in(log, dir_.c_str(), VCD_STREAM_READ);
-    char buf[16];
-    EXPECT_EQ(in.Read(buf, sizeof buf), 0);
-    EXPECT_TRUE(cap.Has(VCD_LOG_ERROR, "fread (): Is a directory\n")) << cap.Dump();
+// An input that is a pipe (which would wait for a writer), a device or a folder is refused when
+// it is opened.
+TEST_F(StreamTest, OnlyARegularFileIsReadAndADirectoryIsNotWritten) {
+    const std::string fifo = PathOf("pipe.mpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir_, fifo, std::string("/dev/zero")}) {
+        CVcdStream in(log, path.c_str(), VCD_STREAM_READ);
+        char buf[16];
+        EXPECT_EQ(in.Read(buf, sizeof buf), 0);
+        EXPECT_TRUE(cap.Has(VCD_LOG_ERROR, "could not open input stream <" + path + ">\n"))
+            << cap.Dump();
+    }
+    EXPECT_TRUE(
+        cap.Has(VCD_LOG_ERROR, fifo + ": The file is a named pipe (FIFO), not a regular file.\n"))
+        << cap.Dump();
 
     CVcdStream out(log, dir_.c_str(), VCD_STREAM_WRITE);
     EXPECT_EQ(out.Write("abc", 3), 0);
