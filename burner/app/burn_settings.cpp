@@ -17,11 +17,18 @@ namespace {
 const char kSection[] = "Vandrel";
 const char kMainSection[] = "main";
 
-void CopyText(char (&field)[1025], const std::string& text) {
-    // 1023 characters at most, as the buffer of 1024 the value is read into leaves room for.
-    std::size_t n = text.size() < 1023 ? text.size() : 1023;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
+static_assert(sizeof BurnSettings::outputFolder > BurnSettings::kFolderChars);
+static_assert(sizeof BurnSettings::tempFolder > BurnSettings::kFolderChars);
+
+bool CopyFolder(char (&field)[1025], const std::string& text) {
+    if (text.size() > BurnSettings::kFolderChars) return false;
+    std::memcpy(field, text.data(), text.size());
+    field[text.size()] = '\0';
+    return true;
+}
+
+bool OneLine(const char* text) {
+    return std::strpbrk(text, "\r\n") == nullptr;
 }
 
 std::string FormatInt(std::int32_t v) {
@@ -54,11 +61,11 @@ std::string BurnSettings::DefaultOutputFolder() {
     return base + "/Pellam/";
 }
 
-void BurnSettings::SetOutputFolder(const std::string& folder) {
-    CopyText(outputFolder, folder);
+bool BurnSettings::SetOutputFolder(const std::string& folder) {
+    return CopyFolder(outputFolder, folder);
 }
-void BurnSettings::SetTempFolder(const std::string& folder) {
-    CopyText(tempFolder, folder);
+bool BurnSettings::SetTempFolder(const std::string& folder) {
+    return CopyFolder(tempFolder, folder);
 }
 
 void BurnSettings::Load() {
@@ -70,8 +77,9 @@ void BurnSettings::Load(const std::string& path) {
     if (!path.empty()) ini.Load(path);
     aspectRatio = ini.GetInt(kSection, "AspectRatio", 0);
     letterBox = ini.GetInt(kSection, "LetterBox", 1);
-    CopyText(outputFolder, ini.GetString(kSection, "OutputFolder", DefaultOutputFolder()));
-    CopyText(tempFolder, ini.GetString(kSection, "TempFolder", ""));
+    if (!CopyFolder(outputFolder, ini.GetString(kSection, "OutputFolder", DefaultOutputFolder())))
+        CopyFolder(outputFolder, DefaultOutputFolder());
+    if (!CopyFolder(tempFolder, ini.GetString(kSection, "TempFolder", ""))) tempFolder[0] = '\0';
     tvType = ini.GetInt(kMainSection, "TVType", 0);
     m_bLoaded = true;
 }
@@ -87,8 +95,8 @@ bool BurnSettings::Save(const std::string& path) const {
         return false;
     platform::IniFile ini;
     if (ini.Load(path) == platform::IniFile::LoadResult::Error) return false;
-    ini.Set(kSection, "OutputFolder", outputFolder);
-    ini.Set(kSection, "TempFolder", tempFolder);
+    if (OneLine(outputFolder)) ini.Set(kSection, "OutputFolder", outputFolder);
+    if (OneLine(tempFolder)) ini.Set(kSection, "TempFolder", tempFolder);
     ini.Set(kSection, "AspectRatio", FormatInt(aspectRatio));
     ini.Set(kSection, "LetterBox", FormatInt(letterBox));
     ini.Set(kMainSection, "TVType", FormatInt(tvType));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -131,15 +133,83 @@ TEST_F(Settings, SaveKeepsEverythingElseInTheFile) {
     EXPECT_STREQ(back.tempFolder, "/data/tmpPellam/");
 }
 
-TEST_F(Settings, TextsAreCutTo1023Characters) {
-    std::string longPath = "/" + std::string(1500, 'a') + "/";
-    Seed("[Vandrel]\nOutputFolder=" + longPath + "\nTempFolder= spaced \n");
+TEST_F(Settings, FoldersThatDoNotFitAreNeverCut) {
+    const std::string longPath = "/" + std::string(1500, 'a') + "/";
+    const std::string fits = "/" + std::string(BurnSettings::kFolderChars - 2, 'b') + "/";
+    Seed("[Vandrel]\nOutputFolder=" + longPath + "\nTempFolder=" + longPath + "\n");
     BurnSettings s;
     s.Load();
-    EXPECT_EQ(std::string(s.outputFolder), longPath.substr(0, 1023));
+    EXPECT_EQ(std::string(s.outputFolder), m_tmp.Path() + "home/Pellam/");
+    EXPECT_STREQ(s.tempFolder, "");
+    EXPECT_FALSE(s.SetTempFolder(longPath));
+    EXPECT_STREQ(s.tempFolder, "");
+    EXPECT_FALSE(s.SetOutputFolder(fits + "c"));
+    EXPECT_EQ(std::string(s.outputFolder), m_tmp.Path() + "home/Pellam/");
+    EXPECT_TRUE(s.SetOutputFolder(fits));
+    EXPECT_EQ(std::string(s.outputFolder), fits);
+
+    // Blanks around a value go, as INI reading takes them off.
+    Seed("[Vandrel]\nOutputFolder=" + fits + "\nTempFolder= spaced \n");
+    s.Load();
+    EXPECT_EQ(std::string(s.outputFolder), fits);
     EXPECT_STREQ(s.tempFolder, "spaced");
-    s.SetTempFolder(longPath);
-    EXPECT_EQ(std::string(s.tempFolder).size(), 1023u);
+}
+
+// param.ini kept with the user's other dotfiles and linked into the configuration folder.
+TEST_F(Settings, ALinkedFileIsWrittenThroughItsLinkAndAReadOnlyOneIsLeftAlone) {
+    Seed("");
+    ::unlink(m_path.c_str());
+    ::mkdir((m_tmp.Path() + "dotfiles").c_str(), 0700);
+    const std::string target = m_tmp.Path() + "dotfiles/param.ini";
+    WriteAll(target, "[Vandrel]\r\nAspectRatio=1\r\n");
+    ASSERT_EQ(::symlink("../../dotfiles/param.ini", m_path.c_str()), 0);
+
+    BurnSettings s;
+    s.Load();
+    EXPECT_EQ(s.aspectRatio, 1);
+    s.tvType = 1;
+    ASSERT_TRUE(s.Save());
+    struct stat st {};
+    ASSERT_EQ(::lstat(m_path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    const std::string saved = ReadAll(target);
+    EXPECT_NE(saved.find("TVType=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AspectRatio=1"), std::string::npos) << saved;
+    for (const std::string& folder : {m_tmp.Path() + "dotfiles", m_tmp.Path() + "config/Pellam"})
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << folder << ": no temporary file is left";
+
+    // Made read-only by the user (through the link or not): left as it is, whoever runs it.
+    ::chmod(target.c_str(), 0444);
+    s.tvType = 0;
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(ReadAll(target), saved);
+    ASSERT_EQ(::lstat(m_path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ::unlink(m_path.c_str());
+    ::rename(target.c_str(), m_path.c_str());
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(ReadAll(m_path), saved);
+}
+
+// No INI value holds a line break; a folder with one (here the default, from HOME) is not
+// written, so the next start makes the same default instead of reading a changed folder.
+TEST_F(Settings, AnOutputFolderWithALineBreakSurvivesASaveAndLoad) {
+    const std::string home = m_tmp.Path() + "line\nbreak";
+    ::setenv("HOME", home.c_str(), 1);
+    BurnSettings s;
+    s.Load();
+    EXPECT_EQ(std::string(s.outputFolder), home + "/Pellam/");
+    s.aspectRatio = 1;
+    ASSERT_TRUE(s.Save());
+    const std::string saved = ReadAll(m_path);
+    EXPECT_EQ(saved.find("OutputFolder"), std::string::npos) << saved;
+    BurnSettings back;
+    back.Load();
+    EXPECT_EQ(std::string(back.outputFolder), home + "/Pellam/");
+    EXPECT_EQ(back.aspectRatio, 1);
 }
 
 TEST_F(Settings, ARunThatEndedBeforeLoadingLeavesTheFileAlone) {
