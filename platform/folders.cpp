@@ -57,13 +57,13 @@ bool FolderExists(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, unsigned mode) {
     std::string p = Strip(path);
     if (p.empty()) return false;
     for (std::size_t pos = 1; pos <= p.size(); ++pos) {
         if (pos != p.size() && p[pos] != '/') continue;
         std::string level = p.substr(0, pos);
-        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (::mkdir(level.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
     }
     return FolderExists(p);
 }

@@ -1,5 +1,5 @@
-// HOME pointed at a folder of the test's own for as long as the object lives: the Image
-// Recorders record under $HOME/Pellam/discs.
+// Environment variables of a test for as long as the object lives: any variable, and HOME
+// pointed at a folder of the test's own (the Image Recorders record under $HOME/Pellam/discs).
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +7,33 @@
 #include <string>
 
 namespace testenv {
+
+// Sets (or with nullptr unsets) a variable until the end of the scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
 
 class ScopedHome {
   public:

@@ -1,12 +1,18 @@
 #include "job_folders.h"
 
+#include "burner/app/burn_settings.h"
+#include "burner/app/dvd_stages.h"
+#include "engines/cd/cd_engine.h"
 #include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/message_boxes.h"
+#include "platform/trash.h"
+#include "vcdbuild/vcd_build.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -29,6 +35,31 @@ constexpr char kSameDriveSpaceMessage[] =
 constexpr char kTempSpaceMessage[] =
     "There is not enough free space for Temp Folder.\n\nRequired space on dirive %s is %.1f "
     "MB.\nFree space on drive %s is %d MB.\n\nPlease change Temp Folder.";
+
+// The records the job's paths go into, in bytes with the terminating zero. The image paths go
+// into the builder's options and (the cue file) into the CD engine's burn record.
+constexpr std::size_t kImagePathSize =
+    std::min(kVcdPathSize, sizeof(engines::CdFileRecord::sourcePath));
+constexpr std::size_t kDvdFolderSize = sizeof(engines::AuthorDvdParam::outputFolder);
+constexpr std::size_t kDemuxInputSize = sizeof(engines::_mpgtx_demuxer_param_::input);
+constexpr std::size_t kSegmentPatternSize = sizeof(engines::MplexParam::pattern);
+static_assert(kSegmentPatternSize < sizeof(engines::_mpgtx_demuxer_param_::outputBase),
+              "a work prefix whose segment pattern fits also fits the demultiplexer's base");
+
+constexpr char kLabelTooLongMessage[] =
+    "The Disc Label is too long for a folder name: it has %zu bytes, and at most %d fit.\n\nPlease "
+    "edit it again.";
+constexpr char kPathTooLongMessage[] =
+    "The path \"%s\" is too long: it has %zu bytes, and at most %zu fit.";
+constexpr char kLineBreakMessage[] =
+    "The folder \"%s\" holds a line break, which the settings file cannot keep.\n\n%s";
+constexpr char kShorterLabelAdvice[] =
+    "Please shorten the Disc Label or choose an output folder with a shorter path.";
+constexpr char kTempFolderAdvice[] = "Please choose another Temp Folder.";
+constexpr char kMoveFileAdvice[] = "Please move the file into a folder with a shorter path.";
+constexpr char kTrashFailedMessage[] =
+    "The earlier DVD output folder \"%s\" cannot be moved to the trash, so it is left as it "
+    "is.\n\n%s\n\nPlease remove it yourself, or change the Disc Label or the output directory.";
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -60,9 +91,44 @@ std::string WithSlash(std::string path) {
 }
 
 bool LabelTest(const JobFolderValues& values, CJobFolderHost& host) {
-    if (IsValidLabel(values.label)) return true;
-    host.ShowMessage(kInvalidLabelMessage);
+    const std::string& label = values.label;
+    if (IsValidLabel(label)) {
+        if (label.size() <= NAME_MAX) return true;
+        host.ShowMessage(Format(kLabelTooLongMessage, label.size(), NAME_MAX));
+    } else if (label.empty()) {
+        host.ShowMessage(kEmptyLabelMessage);
+    } else if (label == "." || label == "..") {
+        host.ShowMessage(kDotLabelMessage);
+    } else {
+        host.ShowMessage(kInvalidLabelMessage);
+    }
     return false;
+}
+
+// Whether `path` fits a record of `fieldSize` bytes; shows why not.
+bool Fits(const std::string& path, std::size_t fieldSize, const char* advice,
+          CJobFolderHost& host) {
+    if (path.size() < fieldSize) return true;
+    host.ShowMessage(PathTooLongMessage(path, fieldSize, advice));
+    return false;
+}
+
+// Every path the DVD stages build from the output folder, the work folder and the list.
+bool DvdPathsFit(const JobFolderValues& values, const std::string& dvdFolder,
+                 const std::string& workFolder, CJobFolderHost& host) {
+    if (!Fits(dvdFolder, kDvdFolderSize, kShorterLabelAdvice, host)) return false;
+    if (const std::string refusal = FolderRefusal(workFolder, kTempFolderAdvice);
+        !refusal.empty()) {
+        host.ShowMessage(refusal);
+        return false;
+    }
+    // The segment pattern of the last file is the longest name made in the work folder.
+    const int last = std::max(0, static_cast<int>(values.listPaths.size()) - 1);
+    const std::size_t suffix = SegmentPattern(workFolder, last).size() - workFolder.size();
+    if (!Fits(workFolder, kSegmentPatternSize - suffix, kTempFolderAdvice, host)) return false;
+    for (const auto& path : values.listPaths)
+        if (!Fits(path, kDemuxInputSize, kMoveFileAdvice, host)) return false;
+    return true;
 }
 
 enum class OutputFolderState { Missing, Empty, PreviousDvdOutput, Other };
@@ -95,9 +161,12 @@ bool ClearDvdFolder(const std::string& folder, CJobFolderHost& host) {
     case OutputFolderState::Empty:
         if (::rmdir(path.c_str()) == 0) return true;
         break;
-    case OutputFolderState::PreviousDvdOutput:
-        if (host.MoveToTrash(path)) return true;
+    case OutputFolderState::PreviousDvdOutput: {
+        std::string why;
+        if (host.MoveToTrash(path, why)) return true;
+        host.ShowMessage(Format(kTrashFailedMessage, path.c_str(), why.c_str()));
         break;
+    }
     case OutputFolderState::Other:
         host.ShowMessage(Format("The DVD output folder \"%s\" holds other files than an earlier "
                                 "DVD-Video (VIDEO_TS and AUDIO_TS), so it is left as it "
@@ -131,6 +200,10 @@ std::string MountPointOf(const std::string& path) {
 
 void CJobFolderHost::ShowMessage(const std::string& text) {
     platform::GetMessageBoxes().Show(text, "Start Burning", platform::MB_OK);
+}
+
+bool CJobFolderHost::MoveToTrash(const std::string& path, std::string& why) {
+    return platform::MoveToTrash(path, &why);
 }
 
 int CJobFolderHost::FreeMegabytes(const std::string& root) {
@@ -171,7 +244,22 @@ std::int64_t CJobFolderHost::FileSize(const std::string& path) {
 }
 
 bool IsValidLabel(const std::string& label) {
-    return label.find_first_of("\"*/:<>?\\|") == std::string::npos;
+    return label.find_first_of("\"*/:<>?\\|") == std::string::npos && !label.empty() &&
+           label != "." && label != "..";
+}
+
+std::string PathTooLongMessage(const std::string& path, std::size_t fieldSize, const char* advice) {
+    std::string text = Format(kPathTooLongMessage, path.c_str(), path.size(), fieldSize - 1);
+    if (advice && *advice) text += std::string("\n\n") + advice;
+    return text;
+}
+
+std::string FolderRefusal(const std::string& folder, const char* advice) {
+    if (folder.size() > BurnSettings::kFolderChars)
+        return PathTooLongMessage(folder, BurnSettings::kFolderChars + 1, advice);
+    if (folder.find_first_of("\r\n") != std::string::npos)
+        return Format(kLineBreakMessage, folder.c_str(), advice);
+    return {};
 }
 
 int FreeMegabytes(const std::string& root) {
@@ -220,44 +308,48 @@ bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host) {
 bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
     if (!LabelTest(values, host)) return false;
     const std::string jobFolder = values.outputFolder + values.label + "/";
-    // A folder that cannot be made shows up when the image is written.
-    if (!platform::FolderExists(jobFolder)) platform::MakeFolders(jobFolder);
-    values.cuePath = values.outputFolder + values.label + "/VideoCD.cue";
-    values.binPath = values.outputFolder + values.label + "/VideoCD.bin";
+    const std::string cuePath = jobFolder + "VideoCD.cue";
+    const std::string binPath = jobFolder + "VideoCD.bin";
+    if (!Fits(cuePath, kImagePathSize, kShorterLabelAdvice, host) ||
+        !Fits(binPath, kImagePathSize, kShorterLabelAdvice, host))
+        return false;
+    values.cuePath = cuePath;
+    values.binPath = binPath;
     if (!CheckFreeSpace(values, host)) {
         host.Log("Disk space is not enough!");
         host.Log("Failed");
         return false;
     }
+    // A folder that cannot be made shows up when the image is written.
+    if (!platform::FolderExists(jobFolder)) platform::MakeFolders(jobFolder);
     return true;
 }
 
 bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host) {
     if (!LabelTest(values, host)) return false;
-    const std::string labelFolder = values.outputFolder + values.label + "/";
-    if (!platform::FolderExists(labelFolder)) platform::MakeFolders(labelFolder);
-
-    RemoveWorkFolder(values.settingsTempFolder);
-
-    values.tempFolder = WithSlash(values.tempDriveRoot) + kWorkFolderName + "/";
-    if (!platform::FolderExists(values.tempFolder)) platform::MakeFolders(values.tempFolder);
-    values.settingsTempFolder = values.tempFolder;
+    const std::string dvdFolder = values.settingsOutputFolder + values.label + "/";
+    const std::string workFolder = WithSlash(values.tempDriveRoot) + kWorkFolderName + "/";
+    if (!DvdPathsFit(values, dvdFolder, workFolder, host)) return false;
 
     if (!platform::FolderExists(values.settingsOutputFolder) &&
         !platform::MakeFolders(values.settingsOutputFolder)) {
         host.ShowMessage(kCreateOutputFailedMessage);
         return false;
     }
-    if (!LabelTest(values, host)) return false;
-
-    values.dvdFolder = values.settingsOutputFolder + values.label + "/";
+    values.dvdFolder = dvdFolder;
     if (!ClearDvdFolder(values.dvdFolder, host)) return false;
 
+    // The previous job's work files go before the space is measured.
+    RemoveWorkFolder(values.settingsTempFolder);
     if (!CheckFreeSpace(values, host)) {
         host.Log("Disk space is not enough!");
         host.Log("Failed");
         return false;
     }
+    // Made last, so that a refused job leaves no work folder behind.
+    values.tempFolder = workFolder;
+    if (!platform::FolderExists(values.tempFolder)) platform::MakeFolders(values.tempFolder);
+    values.settingsTempFolder = values.tempFolder;
     return true;
 }
 

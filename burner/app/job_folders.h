@@ -3,6 +3,7 @@
 // back; everything it shows goes through the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ inline constexpr char kCreateOutputFailedMessage[] =
     "Create output directory failed!\nPlease change the output directory with clicking Select "
     "button! ";
 inline constexpr char kWorkFolderName[] = "tmpPellam";
+// Labels that hold none of the nine characters and still name no folder of their own.
+inline constexpr char kEmptyLabelMessage[] = "The Disc Label is empty.\n\nPlease edit it again.";
+inline constexpr char kDotLabelMessage[] =
+    "The Disc Label cannot be \".\" or \"..\", which name no folder of their own.\n\nPlease edit "
+    "it again.";
 
 // What the preparation asks of the dialog and the system. Tests record and answer for it.
 class CJobFolderHost {
@@ -27,8 +33,9 @@ class CJobFolderHost {
     virtual void ShowMessage(const std::string& text);
     // One line of the dialog's log (the dialog adds the time stamp).
     virtual void Log(const std::string& text) = 0;
-    // Moves a file or folder to the desktop trash; true when it is gone from its place.
-    virtual bool MoveToTrash(const std::string& path) = 0;
+    // Moves a file or folder to the user's trash; true when it is gone from its place, else
+    // false with the reason in `why`. By default through platform::MoveToTrash.
+    virtual bool MoveToTrash(const std::string& path, std::string& why);
     // Free space of the drive with this root in whole megabytes, -1 when unreadable.
     virtual int FreeMegabytes(const std::string& root);
     // The root of the drive that holds `path` (with a trailing '/').
@@ -56,18 +63,28 @@ struct JobFolderValues {
     std::string tempFolder; // m_strTempFolder, with a trailing '/'
 };
 
-// False when the label holds one of " * / : < > ? \ |; an empty label is valid.
+// False when the label holds one of " * / : < > ? \ |, and for the labels that would name no
+// folder of their own under the output folder: empty, "." and "..".
 bool IsValidLabel(const std::string& label);
+
+// The message that refuses a path too long for the record it must go into (`fieldSize` bytes
+// with the terminating zero), followed by the advice on what to change when one is given.
+std::string PathTooLongMessage(const std::string& path, std::size_t fieldSize, const char* advice);
+inline constexpr char kOtherOutputFolderAdvice[] = "Please choose another output folder.";
+// Why a folder cannot be kept in the settings and their file as it is (too long, or holding a
+// line break, which no INI value keeps), with the advice; empty when it can.
+std::string FolderRefusal(const std::string& folder, const char* advice);
 
 // Free space of the drive with this root in whole megabytes (statvfs, space available to the
 // user), -1 when it cannot be read.
 int FreeMegabytes(const std::string& root);
 
-// VCD and SVCD: label test, job folder, image paths, free space.
+// VCD and SVCD: label test, image paths, free space, then the job folder. Paths that do not fit
+// the records they go into are refused with a message before anything is made.
 bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host);
-// DVD: label test, folders, the new work folder, the previous DVD output moved to the trash,
-// free space. A DVD output folder that holds anything but VIDEO_TS and AUDIO_TS is never
-// touched: the job is refused instead.
+// DVD: label test, paths, the output folder, the previous DVD output moved to the trash, free
+// space, then the new work folder. A DVD output folder that holds anything but VIDEO_TS and
+// AUDIO_TS is never touched: the job is refused instead. A refused job leaves no work folder.
 bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host);
 // Whether the drives have room for the job; shows the reason when not.
 bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host);

@@ -31,12 +31,6 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void CopyPath(char* field, std::size_t size, const std::string& text) {
-    std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
 } // namespace
 
 const char* BuildResultText(long result, bool cancelled) {
@@ -169,7 +163,14 @@ void CStartBurningJob::OnLetterBox(bool on) {
 
 void CStartBurningJob::OnOutputFolderChosen(const std::string& folder) {
     if (folder.empty()) return;
-    outputFolder = folder.back() == '/' ? folder : folder + "/";
+    const std::string chosen = folder.back() == '/' ? folder : folder + "/";
+    // A folder the settings could not keep whole is refused rather than cut or changed.
+    if (const std::string refusal = FolderRefusal(chosen, kOtherOutputFolderAdvice);
+        !refusal.empty()) {
+        s_.folderHost.ShowMessage(refusal);
+        return;
+    }
+    outputFolder = chosen;
     s_.settings.SetOutputFolder(outputFolder);
 }
 
@@ -237,6 +238,13 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
     if (!xmlFolder_ || !xmlFolder_->Ok())
         xmlFolder_ = std::make_unique<platform::PrivateTempFolder>("pellam-vcdxml");
     xmlPath_ = VcdXmlPathIn(*xmlFolder_);
+    // The builder's options hold the project's path; a longer one is never cut.
+    if (xmlPath_.size() >= kVcdPathSize) {
+        job_.SetStatus("Failed to make XML file.");
+        job_.Log("Failed to make XML file.");
+        job_.Log(PathTooLongMessage(xmlPath_, kVcdPathSize, nullptr));
+        return -1;
+    }
     if (xmlPath_.empty() || writer.WriteFile(xmlPath_) != 0) {
         job_.SetStatus("Failed to make XML file.");
         job_.Log("Failed to make XML file.");
@@ -255,10 +263,12 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
     auto run = std::make_shared<BuildRun>();
     run->relay.job = this;
     run->relay.AttachLoop(Loop());
-    CopyPath(run->options.xmlPath, sizeof run->options.xmlPath, xmlPath_);
+    // The preparation refused image paths that do not fit.
+    if (!VcdSetPath(run->options.xmlPath, xmlPath_) ||
+        !VcdSetPath(run->options.cuePath, values_.cuePath) ||
+        !VcdSetPath(run->options.binPath, values_.binPath))
+        return -1;
     run->options.imageType = VCD_IMAGE_BINCUE;
-    CopyPath(run->options.cuePath, sizeof run->options.cuePath, values_.cuePath);
-    CopyPath(run->options.binPath, sizeof run->options.binPath, values_.binPath);
     run->options.progress = 1;
     build_ = run;
     buildThread_ = std::thread(BuildRun::ThreadProc, run);

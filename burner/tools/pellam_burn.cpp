@@ -14,7 +14,6 @@
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
 #include "platform/message_boxes.h"
-#include "platform/qt/trash.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,7 +55,6 @@ class ConsoleHost : public CJobFolderHost {
     void Log(const std::string& text) override {
         if (job) job->Log(text);
     }
-    bool MoveToTrash(const std::string& path) override { return platform::MoveToTrash(path); }
 };
 
 int Usage(int code) {
@@ -114,7 +112,16 @@ int main(int argc, char** argv) {
 
     DiscMode = mode;
     g_settings.Load();
-    if (!output.empty()) g_settings.SetOutputFolder(output.back() == '/' ? output : output + "/");
+    if (!output.empty()) {
+        if (output.back() != '/') output += '/';
+        // As the Select button does: a folder the settings cannot keep whole is refused.
+        const std::string refusal = FolderRefusal(output, kOtherOutputFolderAdvice);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "pellam-burn: %s\n", refusal.c_str());
+            return 2;
+        }
+        g_settings.SetOutputFolder(output);
+    }
 
     // The files are checked as Add checks them; a refused one stops everything.
     const engines::DiscKind kind = mode == DISC_VCD    ? engines::DiscKind::Vcd

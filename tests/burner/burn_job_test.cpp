@@ -373,7 +373,7 @@ class StartRig : public CdWriterHost, public CJobFolderHost {
     // CJobFolderHost
     void ShowMessage(const std::string& text) override { folderMessages.push_back(text); }
     void Log(const std::string& text) override { job.Log(text); }
-    bool MoveToTrash(const std::string&) override { return false; }
+    bool MoveToTrash(const std::string&, std::string&) override { return false; }
     int FreeMegabytes(const std::string&) override { return freeMegabytes; }
 
     FixedClock clock;

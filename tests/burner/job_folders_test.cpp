@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,9 +56,12 @@ class FakeHost : public CJobFolderHost {
 
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void Log(const std::string& text) override { logs.push_back(text); }
-    bool MoveToTrash(const std::string& path) override {
+    bool MoveToTrash(const std::string& path, std::string& why) override {
         trashed.push_back(path);
-        if (!trashWorks) return false;
+        if (!trashWorks) {
+            why = "The trash folder /home/me/.local/share/Trash cannot be made.";
+            return false;
+        }
         std::error_code ec;
         fs::rename(path, trash_ + "/" + std::to_string(trashed.size()), ec);
         return !ec;
@@ -86,13 +90,134 @@ class FakeHost : public CJobFolderHost {
     std::string trash_;
 };
 
-TEST(JobFolders, LabelsWithAForbiddenCharacterAreRefused) {
+TEST(JobFolders, LabelsWithAForbiddenCharacterOrNoFolderOfTheirOwnAreRefused) {
     for (const char* label : {"a\"b", "a*b", "a/b", "a:b", "a<b", "a>b", "a?b", "a\\b", "a|b", "|",
-                              "My/DVD", "Tom & Jerry?"})
+                              "My/DVD", "Tom & Jerry?", "", ".", ".."})
         EXPECT_FALSE(IsValidLabel(label)) << label;
-    for (const char* label : {"", "My DVD", "Tom & Jerry", "it's", "caf\xC3\xA9 \xE6\x97\xA5",
-                              "a.b", "..", "(1) [2] {3} #4 %5 !6"})
+    for (const char* label : {"My DVD", "Tom & Jerry", "it's", "caf\xC3\xA9 \xE6\x97\xA5", "a.b",
+                              "...", ".hidden", " ", "(1) [2] {3} #4 %5 !6"})
         EXPECT_TRUE(IsValidLabel(label)) << label;
+}
+
+// Empty, "." and ".." would put the job's files into the output folder itself or above it.
+TEST(JobFolders, ALabelThatNamesNoFolderOfItsOwnStopsBothJobsBeforeAnythingIsTouched) {
+    struct Case {
+        const char* label;
+        const char* message;
+    } cases[] = {{"", kEmptyLabelMessage}, {".", kDotLabelMessage}, {"..", kDotLabelMessage}};
+    for (const auto& c : cases) {
+        for (bool dvd : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (dvd ? " DVD" : " CD"));
+            TempDir dir;
+            FakeHost host(dir / "trash");
+            host.free[dir / ""] = 100000;
+            // Earlier jobs in the output folder, and a DVD-Video beside it.
+            Touch(dir / "out/Holiday/VideoCD.bin", "holiday");
+            Touch(dir / "out/VIDEO_TS/VIDEO_TS.IFO", "ifo");
+            Touch(dir / "VIDEO_TS/VIDEO_TS.IFO", "ifo");
+            JobFolderValues v;
+            v.dvd = dvd;
+            v.label = c.label;
+            v.outputFolder = v.settingsOutputFolder = dir / "out/";
+            v.tempDriveRoot = dir / "";
+            EXPECT_FALSE(dvd ? PrepareDvdJob(v, host) : PrepareCdJob(v, host));
+            EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+            EXPECT_TRUE(host.logs.empty());
+            EXPECT_TRUE(host.trashed.empty());
+            EXPECT_TRUE(v.binPath.empty());
+            EXPECT_TRUE(v.dvdFolder.empty());
+            EXPECT_FALSE(fs::exists(dir / "tmpPellam"));
+            EXPECT_TRUE(fs::exists(dir / "out/VIDEO_TS/VIDEO_TS.IFO"));
+            EXPECT_TRUE(fs::exists(dir / "VIDEO_TS/VIDEO_TS.IFO"));
+        }
+    }
+}
+
+std::string Cyrillic(int letters) {
+    std::string text;
+    for (int i = 0; i < letters; ++i)
+        text += "\xD0\x96"; // Ж, two bytes
+    return text;
+}
+
+// Every path of a job goes into a record of fixed size (the builder's options, the engines'
+// records, the settings); one that does not fit is refused, never cut, before anything is made.
+TEST(JobFolders, PathsThatDoNotFitTheirRecordsAreRefusedBeforeAnythingIsMade) {
+    TempDir dir;
+    // Output and work folders of a chosen length (longer than the test's folder), on its drive.
+    auto folder = [&](const std::string& name, std::size_t length) {
+        std::string path = dir / name;
+        path += std::string(length - path.size() - 1, 'x') + "/";
+        return path;
+    };
+    struct Case {
+        const char* name;
+        bool dvd;
+        std::string output, label, tempRoot;
+        std::vector<std::string> list;
+        std::string message; // the start of the one message
+    } cases[] = {
+        // 115 Cyrillic letters are 230 bytes: with "/VideoCD.bin" past the 259 an image path
+        // holds.
+        {"image path",
+         false,
+         dir / "out/",
+         Cyrillic(115),
+         "",
+         {},
+         "The path \"" + dir / "out/" + Cyrillic(115) + "/VideoCD.cue\" is too long"},
+        {"label longer than a folder name",
+         false,
+         dir / "out/",
+         Cyrillic(128),
+         "",
+         {},
+         "The Disc Label is too long for a folder name: it has 256 bytes, and at most 255 fit."},
+        {"DVD output folder",
+         true,
+         folder("out", 900),
+         Cyrillic(100),
+         dir / "",
+         {},
+         "The path \"" + folder("out", 900) + Cyrillic(100) +
+             "/\" is too long: it has 1101 "
+             "bytes, and at most 1023 fit."},
+        {"work folder",
+         true,
+         dir / "out/",
+         "My DVD",
+         folder("drive", 245),
+         {},
+         "The path \"" + folder("drive", 245) + "tmpPellam/\" is too long"},
+        {"MPEG file",
+         true,
+         dir / "out/",
+         "My DVD",
+         dir / "",
+         {"/" + std::string(1030, 'm')},
+         "The path \"/mmm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host(dir / "trash");
+        host.free[dir / ""] = 100000;
+        JobFolderValues v;
+        v.dvd = c.dvd;
+        v.label = c.label;
+        v.outputFolder = v.settingsOutputFolder = c.output;
+        v.tempDriveRoot = c.tempRoot;
+        v.listPaths = c.list;
+        EXPECT_FALSE(c.dvd ? PrepareDvdJob(v, host) : PrepareCdJob(v, host));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].rfind(c.message, 0), 0u) << host.messages[0];
+        EXPECT_TRUE(host.logs.empty());
+        EXPECT_TRUE(v.binPath.empty());
+        EXPECT_TRUE(v.tempFolder.empty());
+        std::vector<std::string> made;
+        for (const auto& e : fs::directory_iterator(dir / ""))
+            if (e.path().filename() != "trash") made.push_back(e.path().string());
+        EXPECT_TRUE(made.empty()) << made[0];
+    }
 }
 
 TEST(JobFolders, AnInvalidLabelStopsBothJobsWithItsMessageOnly) {
@@ -102,7 +227,7 @@ TEST(JobFolders, AnInvalidLabelStopsBothJobsWithItsMessageOnly) {
     struct LogOnly : CJobFolderHost { // message boxes through the platform's, as in the program
         std::vector<std::string> logs;
         void Log(const std::string& t) override { logs.push_back(t); }
-        bool MoveToTrash(const std::string&) override { return false; }
+        bool MoveToTrash(const std::string&, std::string&) override { return false; }
     } host;
     for (bool dvd : {false, true}) {
         JobFolderValues v;
@@ -132,11 +257,6 @@ TEST(JobFolders, CdJobMakesEveryLevelOfItsFolderAndNamesTheImage) {
     EXPECT_TRUE(fs::is_directory(dir / "out/new/level/Tom & Jerry"));
     EXPECT_EQ(v.cuePath, dir / "out/new/level/Tom & Jerry/VideoCD.cue");
     EXPECT_EQ(v.binPath, dir / "out/new/level/Tom & Jerry/VideoCD.bin");
-
-    // An empty label puts the image into the output folder itself.
-    v.label = "";
-    ASSERT_TRUE(PrepareCdJob(v, host));
-    EXPECT_EQ(v.cuePath, dir / "out/new/level//VideoCD.cue");
     EXPECT_TRUE(host.messages.empty());
 
     // A folder that cannot be made is not reported here; writing the image fails later.
@@ -203,9 +323,6 @@ TEST(JobFolders, DvdJobNeverTouchesAFolderWithAnythingElse) {
         {"My DVD", {"My DVD/VIDEO_TS/VTS_01_1.VOB", "My DVD/notes.txt"}, nullptr},
         {"My DVD", {"My DVD/Holiday/VideoCD.bin"}, nullptr},
         {"My DVD", {"My DVD/AUDIO_TS/.keep"}, "VIDEO_TS"},
-        // An empty label makes the output folder itself the DVD folder, with every earlier job.
-        {"", {"Holiday/VideoCD.bin", "Holiday/VideoCD.cue"}, nullptr},
-        {"", {"VIDEO_TS/VIDEO_TS.IFO", "Wedding/VIDEO_TS/VIDEO_TS.IFO"}, nullptr},
     };
     for (const auto& c : cases) {
         DvdJob job;
@@ -229,8 +346,7 @@ TEST(JobFolders, DvdJobNeverTouchesAFolderWithAnythingElse) {
         ASSERT_EQ(job.host.messages.size(), 1u);
         const std::string folder = dir / ("out/" + std::string(c.label));
         EXPECT_EQ(job.host.messages[0],
-                  "The DVD output folder \"" +
-                      (c.label[0] ? folder : folder.substr(0, folder.size() - 1)) +
+                  "The DVD output folder \"" + folder +
                       "\" holds other files than an earlier DVD-Video (VIDEO_TS and AUDIO_TS), "
                       "so it is left as it is.\n\nPlease change the Disc Label or the output "
                       "directory.");
@@ -238,13 +354,44 @@ TEST(JobFolders, DvdJobNeverTouchesAFolderWithAnythingElse) {
     }
 }
 
-TEST(JobFolders, DvdJobStopsWhenTheTrashRefuses) {
+TEST(JobFolders, DvdJobStopsWhenTheTrashRefusesAndSaysWhy) {
     DvdJob job;
     Touch(job.dir / "out/My DVD/VIDEO_TS/VIDEO_TS.IFO");
     job.host.trashWorks = false;
     EXPECT_FALSE(PrepareDvdJob(job.v, job.host));
+    EXPECT_EQ(job.host.messages,
+              std::vector<std::string>{
+                  "The earlier DVD output folder \"" + job.dir / "out/My DVD" +
+                  "\" cannot be moved to the trash, so it is left as it is.\n\nThe trash folder "
+                  "/home/me/.local/share/Trash cannot be made.\n\nPlease remove it yourself, or "
+                  "change the Disc Label or the output directory."});
     EXPECT_EQ(job.host.logs, std::vector<std::string>{"Failed."});
     EXPECT_TRUE(fs::exists(job.dir / "out/My DVD/VIDEO_TS/VIDEO_TS.IFO"));
+}
+
+TEST(JobFolders, ARefusedDvdJobLeavesNoWorkFolderBehind) {
+    struct Case {
+        const char* name;
+        std::function<void(DvdJob&)> arrange;
+    } cases[] = {
+        {"not enough space", [](DvdJob& j) { j.host.free[j.dir / ""] = 0; }},
+        {"the trash refuses",
+         [](DvdJob& j) {
+             Touch(j.dir / "out/My DVD/VIDEO_TS/VIDEO_TS.IFO");
+             j.host.trashWorks = false;
+         }},
+        {"other files in the DVD folder", [](DvdJob& j) { Touch(j.dir / "out/My DVD/notes.txt"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvdJob job;
+        job.v.listPaths = {job.dir / "a.mpg"};
+        job.host.sizes[job.dir / "a.mpg"] = MB;
+        c.arrange(job);
+        EXPECT_FALSE(PrepareDvdJob(job.v, job.host));
+        EXPECT_FALSE(fs::exists(job.dir / "tmpPellam"));
+        EXPECT_TRUE(job.v.settingsTempFolder.empty());
+    }
 }
 
 TEST(JobFolders, DvdJobReplacesOnlyItsOwnWorkFolder) {
@@ -365,7 +512,7 @@ TEST(JobFolders, TheRealDriveOfAFolderIsOnItsFileSystem) {
     TempDir dir;
     struct : CJobFolderHost {
         void Log(const std::string&) override {}
-        bool MoveToTrash(const std::string&) override { return false; }
+        bool MoveToTrash(const std::string&, std::string&) override { return false; }
     } host;
     // A folder still to be made counts on the drive of the folder above it.
     const std::string root = host.DriveRootOf(dir / "sub/none/");

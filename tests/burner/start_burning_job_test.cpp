@@ -53,7 +53,7 @@ class TestFolderHost : public CJobFolderHost {
     void Log(const std::string& text) override {
         if (job) job->Log(text);
     }
-    bool MoveToTrash(const std::string& path) override {
+    bool MoveToTrash(const std::string& path, std::string&) override {
         std::error_code ec;
         fs::rename(path, trash + "/" + fs::path(path).parent_path().filename().string(), ec);
         return !ec;
@@ -341,6 +341,30 @@ TEST_F(CdJobTest, StartRefusals) {
         EXPECT_EQ(job->View().startCaption, "Start");
         EXPECT_FALSE(job->BuildRunning());
     }
+}
+
+// 115 Cyrillic letters make an image path longer than the builder's 259 bytes: cut, it named a
+// file beside the job folder.
+TEST_F(CdJobTest, AnImagePathTooLongForTheBuilderIsRefusedNotCut) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    std::string label;
+    for (int i = 0; i < 115; ++i)
+        label += "\xD0\x96";
+    job->label = label;
+    const std::string bin = root + "/out/" + label + "/VideoCD.bin";
+    ASSERT_GE(bin.size(), kVcdPathSize);
+    const std::string cutName = bin.substr(0, kVcdPathSize - 1);
+    ASSERT_LT(cutName.size(), (root + "/out/" + label).size()) << "the cut falls in the label";
+    testfiles::WriteAll(cutName, "the user's own file");
+    job->OnStart();
+    EXPECT_FALSE(job->BuildRunning());
+    EXPECT_EQ(job->Job().State(), 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("The path \"" + root + "/out/" + label, 0), 0u);
+    EXPECT_EQ(testfiles::ReadAll(cutName), "the user's own file");
+    EXPECT_FALSE(fs::exists(root + "/out/" + label));
+    EXPECT_EQ(Count("Burn"), 0);
 }
 
 TEST_F(CdJobTest, BurnRefusedAfterTheBuild) {
@@ -631,7 +655,27 @@ TEST_F(JobTest, NotEnoughFreeSpace) {
         EXPECT_FALSE(job->BuildRunning());
         EXPECT_TRUE(mpgtx.demuxInputs.empty());
         EXPECT_EQ(job->Job().State(), 0);
+        // Nothing is left of the refused job: no work folder, no job folder.
+        EXPECT_FALSE(fs::exists(root + "/work/tmpPellam"));
+        EXPECT_TRUE(fs::is_empty(root + "/out"));
     }
+}
+
+TEST_F(JobTest, SelectKeepsOnlyAFolderTheSettingsKeepWhole) {
+    Open(DISC_DVD, {});
+    const std::string before = job->outputFolder;
+    for (const std::string& folder :
+         {root + "/line\nbreak", root + "/" + std::string(BurnSettings::kFolderChars, 'x')}) {
+        job->OnOutputFolderChosen(folder);
+        EXPECT_EQ(job->outputFolder, before);
+        EXPECT_EQ(std::string(settings.outputFolder), before);
+        ASSERT_EQ(host.messages.size(), 1u);
+        host.messages.clear();
+    }
+    job->OnOutputFolderChosen(root + "/fine");
+    EXPECT_EQ(job->outputFolder, root + "/fine/");
+    EXPECT_EQ(std::string(settings.outputFolder), root + "/fine/");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 } // namespace

@@ -131,7 +131,7 @@ class Host : public CJobFolderHost {
     void Log(const std::string& text) override {
         if (job) job->Log(text);
     }
-    bool MoveToTrash(const std::string&) override { return false; }
+    bool MoveToTrash(const std::string&, std::string&) override { return false; }
     int FreeMegabytes(const std::string&) override { return 100000; }
 };
 

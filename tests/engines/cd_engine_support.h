@@ -4,6 +4,8 @@
 
 #include "engines/cd/cd_engine.h"
 
+#include "scoped_home.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -26,18 +28,7 @@ class TempDir {
     std::string path_;
 };
 
-// Sets (or with nullptr unsets) a variable until the end of the scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string name_, old_;
-    bool had_ = false;
-};
+using testenv::ScopedEnv;
 
 // Writes an executable /bin/sh script.
 void WriteScript(const std::string& path, const std::string& body);

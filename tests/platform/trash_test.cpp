@@ -1,55 +1,110 @@
-// Built only where Qt is installed.
-#if __has_include(<QFile>)
-
-#include "platform/qt/trash.h"
 #include "platform/temp_folder.h"
+#include "platform/trash.h"
+
+#include "scoped_home.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dirent.h>
-#include <fstream>
+#include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-TEST(Trash, MovesAFolderToTheUsersTrashWhereItCanBeRestored) {
+namespace fs = std::filesystem;
+
+// A fresh home of the test's own (no ~/.local/share yet), entered as the current folder, with
+// XDG_DATA_HOME as the case sets it.
+struct FreshHome {
     platform::PrivateTempFolder tmp;
-    ASSERT_TRUE(tmp.Ok());
-    // A trash of the test's own, on the same file system as the folder.
-    const std::string data = tmp.Path() + "data";
-    ::mkdir(data.c_str(), 0700);
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const char* oldHome = std::getenv("HOME");
-    std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", tmp.Path().c_str(), 1);
+    std::string home = tmp.Path() + "home";
+    testenv::ScopedHome scopedHome{home};
+    testenv::ScopedEnv xdg;
+    fs::path oldCwd = fs::current_path();
 
-    const std::string dvd = tmp.Path() + "My Disc/";
-    ::mkdir(dvd.c_str(), 0700);
-    ::mkdir((dvd + "VIDEO_TS").c_str(), 0700);
-    ::mkdir((dvd + "AUDIO_TS").c_str(), 0700);
-    std::ofstream(dvd + "VIDEO_TS/VIDEO_TS.IFO") << "ifo";
+    explicit FreshHome(const char* xdgDataHome = nullptr) : xdg("XDG_DATA_HOME", xdgDataHome) {
+        fs::current_path(home);
+    }
+    ~FreshHome() { fs::current_path(oldCwd); }
 
-    bool moved = platform::MoveToTrash(dvd);
-    if (old)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    if (oldHome)
-        ::setenv("HOME", savedHome.c_str(), 1);
-    else
-        ::unsetenv("HOME");
-    if (!moved) GTEST_SKIP() << "no desktop trash usable here";
-    EXPECT_NE(::access(dvd.c_str(), F_OK), 0);
-    EXPECT_EQ(::access((data + "/Trash/files/My Disc/VIDEO_TS/VIDEO_TS.IFO").c_str(), F_OK), 0);
-    EXPECT_EQ(::access((data + "/Trash/info/My Disc.trashinfo").c_str(), F_OK), 0);
+    // A previous DVD output under the home.
+    std::string MakeDvd(const std::string& name) const {
+        const std::string dvd = home + "/Pellam/" + name + "/";
+        fs::create_directories(dvd + "VIDEO_TS");
+        fs::create_directories(dvd + "AUDIO_TS");
+        testfiles::WriteAll(dvd + "VIDEO_TS/VIDEO_TS.IFO", name);
+        return dvd;
+    }
+};
 
-    EXPECT_FALSE(platform::MoveToTrash(tmp.Path() + "absent"));
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(Trash, AFreshHomeGetsItsTrashMadeAndNothingLandsInTheCurrentFolder) {
+    // Unset and relative XDG_DATA_HOME both mean ~/.local/share.
+    for (const char* xdg : {static_cast<const char*>(nullptr), "relative/data"}) {
+        FreshHome h(xdg);
+        const std::string trash = h.home + "/.local/share/Trash";
+        ASSERT_EQ(platform::HomeTrashFolder(), trash);
+
+        const std::string dvd = h.MakeDvd("My DVD");
+        std::string why;
+        ASSERT_TRUE(platform::MoveToTrash(dvd, &why)) << why;
+        EXPECT_FALSE(fs::exists(dvd));
+        EXPECT_EQ(testfiles::ReadAll(trash + "/files/My DVD/VIDEO_TS/VIDEO_TS.IFO"), "My DVD");
+        for (const char* level : {"/.local", "/.local/share", "/.local/share/Trash",
+                                  "/.local/share/Trash/files", "/.local/share/Trash/info"})
+            EXPECT_EQ(ModeOf(h.home + level), 0700u) << level;
+        const std::string info = testfiles::ReadAll(trash + "/info/My DVD.trashinfo");
+        EXPECT_TRUE(std::regex_match(
+            info, std::regex("\\[Trash Info\\]\nPath=" + h.home +
+                             "/Pellam/My%20DVD\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                             "\\d\\d\n")))
+            << info;
+
+        // A second folder of the same name keeps the first one restorable.
+        h.MakeDvd("My DVD");
+        ASSERT_TRUE(platform::MoveToTrash(dvd, &why)) << why;
+        EXPECT_EQ(testfiles::ReadAll(trash + "/files/My DVD.2/VIDEO_TS/VIDEO_TS.IFO"), "My DVD");
+        EXPECT_TRUE(fs::exists(trash + "/info/My DVD.2.trashinfo"));
+        EXPECT_TRUE(fs::exists(trash + "/files/My DVD/VIDEO_TS"));
+
+        // Only the home and the output folder are in the current folder.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(h.home))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".local", "Pellam"}));
+    }
+}
+
+TEST(Trash, TheTrashOfXdgDataHomeIsUsedWhenItIsAbsolute) {
+    FreshHome h;
+    const std::string data = h.tmp.Path() + "data";
+    testenv::ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
+    const std::string dvd = h.MakeDvd("Disc");
+    std::string why;
+    ASSERT_TRUE(platform::MoveToTrash(dvd, &why)) << why;
+    EXPECT_TRUE(fs::exists(data + "/Trash/files/Disc/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_FALSE(fs::exists(h.home + "/.local"));
+}
+
+TEST(Trash, ATrashThatCannotBeMadeLeavesTheFolderAndSaysWhy) {
+    FreshHome h;
+    testfiles::WriteAll(h.home + "/.local", "a file where the data folder would go");
+    const std::string dvd = h.MakeDvd("Disc");
+    std::string why;
+    EXPECT_FALSE(platform::MoveToTrash(dvd, &why));
+    EXPECT_NE(why.find(h.home + "/.local/share/Trash"), std::string::npos) << why;
+    EXPECT_EQ(testfiles::ReadAll(dvd + "VIDEO_TS/VIDEO_TS.IFO"), "Disc");
+
+    why.clear();
+    EXPECT_FALSE(platform::MoveToTrash(h.home + "/absent", &why));
+    EXPECT_FALSE(why.empty());
 }
 
 } // namespace
-
-#endif

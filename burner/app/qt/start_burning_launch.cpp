@@ -4,19 +4,16 @@
 #include "platform/drives.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/qt/qt_slow_work.h"
-#include "platform/qt/trash.h"
 
 namespace {
 
-// The folder steps' side of the dialog: log lines go into the job's log, removed folders to the
-// desktop trash.
+// The folder steps' side of the dialog: log lines go into the job's log.
 class DialogFolderHost : public CJobFolderHost {
   public:
     CBurnJob* job = nullptr;
     void Log(const std::string& text) override {
         if (job) job->Log(text);
     }
-    bool MoveToTrash(const std::string& path) override { return platform::MoveToTrash(path); }
 };
 
 } // namespace
