@@ -93,6 +93,37 @@ TEST(Trash, TheTrashOfXdgDataHomeIsUsedWhenItIsAbsolute) {
     EXPECT_FALSE(fs::exists(h.home + "/.local"));
 }
 
+// Renaming into the home trash cannot cross file systems: another one gets a trash of its own in
+// its top folder, with paths relative to that folder.
+TEST(Trash, AFolderOnAnotherFileSystemGoesToThatFileSystemsTrash) {
+    FreshHome h;
+    struct stat homeSt {
+    }, shmSt{};
+    if (::stat(h.home.c_str(), &homeSt) != 0 || ::stat("/dev/shm", &shmSt) != 0 ||
+        homeSt.st_dev == shmSt.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no other writable file system at /dev/shm";
+    const std::string trash = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    if (fs::exists(trash)) GTEST_SKIP() << trash << " belongs to someone else's run";
+    char pattern[] = "/dev/shm/pellam-trash-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string name = folder.substr(folder.rfind('/') + 1);
+    fs::create_directories(folder + "/My DVD/VIDEO_TS");
+
+    std::string why;
+    const bool moved = platform::MoveToTrash(folder + "/My DVD/", &why);
+    const std::string info = testfiles::ReadAll(trash + "/info/My DVD.trashinfo");
+    const bool inTrash = fs::exists(trash + "/files/My DVD/VIDEO_TS");
+    const auto mode = ModeOf(trash);
+    fs::remove_all(trash);
+    fs::remove_all(folder);
+    ASSERT_TRUE(moved) << why;
+    EXPECT_TRUE(inTrash);
+    EXPECT_EQ(mode, 0700u);
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + name + "/My%20DVD\nDeletionDate=", 0), 0u) << info;
+    EXPECT_FALSE(fs::exists(h.home + "/.local")) << "the home trash is not made for it";
+}
+
 TEST(Trash, ATrashThatCannotBeMadeLeavesTheFolderAndSaysWhy) {
     FreshHome h;
     testfiles::WriteAll(h.home + "/.local", "a file where the data folder would go");
