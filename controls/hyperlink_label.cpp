@@ -1,5 +1,7 @@
 #include "controls/hyperlink_label.h"
 
+#include "controls/legible_colour.h"
+
 #include "platform/message_boxes.h"
 
 #include <QMouseEvent>
@@ -87,6 +89,16 @@ QColor CHyperLinkLabel::CurrentColour() const {
     return LinkColour(m_hovered, m_visited, m_link, m_visitedColour, m_hover);
 }
 
+QColor CHyperLinkLabel::ShownColour() const {
+    // The label paints no background of its own: what lies behind it is its parent's.
+    const QWidget* behind = parentWidget() ? parentWidget() : this;
+    const QColor background = behind->palette().color(behind->backgroundRole());
+    const QPalette& own = palette();
+    return LegibleOn(background, {CurrentColour(),
+                                  own.color(m_visited ? QPalette::LinkVisited : QPalette::Link),
+                                  own.color(QPalette::WindowText)});
+}
+
 void CHyperLinkLabel::UseFont(bool underlined) {
     m_underlinedNow = underlined;
     update();
@@ -140,7 +152,7 @@ void CHyperLinkLabel::paintEvent(QPaintEvent*) {
     QFont f = font();
     f.setUnderline(m_underlinedNow);
     painter.setFont(f);
-    painter.setPen(CurrentColour());
+    painter.setPen(ShownColour());
     painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
 }
 

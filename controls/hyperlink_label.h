@@ -49,6 +49,10 @@ class CHyperLinkLabel : public QLabel {
     bool IsHovered() const { return m_hovered; }
     void SetOpenForm(controls::UrlOpenForm form) { m_form = form; }
     QColor CurrentColour() const;
+    // The colour the text is painted in: the current one where it reads on the background
+    // (a dark desktop turns the link blue unreadable), else the desktop's link colour, else
+    // its text colour.
+    QColor ShownColour() const;
     bool IsUnderlinedNow() const { return m_underlinedNow; }
 
     // The open routine of the program's form; above 32 is success.

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 CIconButton::CIconButton(QWidget* parent) : CIconButton(QString(), parent) {}
 
@@ -92,6 +91,7 @@ IconButtonPlan CIconButton::CurrentPlan() const {
     s.down = isDown();
     s.hovered = m_hover.hovered;
     s.focused = hasFocus();
+    s.keyboardFocus = m_keyboardFocus;
     s.disabled = !isEnabled();
     return PlanIconButton(s, rect(), m_iconSize, !text().isEmpty(), m_align);
 }
@@ -170,10 +170,10 @@ void CIconButton::paintEvent(QPaintEvent*) {
     }
 
     if (!plan.focusRect.isEmpty()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = plan.focusRect;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        // Drawn here: some styles draw no focus frame at all, or only just after a Tab.
+        p.setPen(QPen(m_colours[bg + 1], 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(plan.focusRect.adjusted(0, 0, -1, -1));
     }
 }
 
@@ -190,13 +190,34 @@ void CIconButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
+void CIconButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        m_keyboardFocus = true;
+    else if (reason == Qt::MouseFocusReason)
+        m_keyboardFocus = false;
+    QPushButton::focusInEvent(event);
+}
+
+void CIconButton::keyPressEvent(QKeyEvent* event) {
+    if (!m_keyboardFocus) {
+        m_keyboardFocus = true;
+        update();
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void CIconButton::focusOutEvent(QFocusEvent* event) {
     if (m_hover.Clear()) update();
     QPushButton::focusOutEvent(event);
 }
 
 void CIconButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        m_keyboardFocus = false;
+        setFocus(Qt::MouseFocusReason);
+    }
     QPushButton::mousePressEvent(event);
 }
 

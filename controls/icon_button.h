@@ -44,7 +44,9 @@ class CIconButton : public QPushButton {
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -58,6 +60,7 @@ class CIconButton : public QPushButton {
     bool m_flatFocus = false;
     bool m_transparent = false;
     bool m_settingColours = false;
+    bool m_keyboardFocus = false;
     IconButtonHover m_hover;
     QColor m_colours[COLOUR_COUNT];
     QString m_tooltip;

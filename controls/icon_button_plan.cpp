@@ -45,7 +45,9 @@ IconButtonPlan PlanIconButton(const IconButtonState& s, QRect client, QSize icon
     plan.image = image;
     plan.caption = hasCaption ? caption : QRect();
     plan.greyed = s.disabled;
-    if (s.focused && (!s.flat || s.flatFocus))
+    // A flat button hides the focus a click gives it, but never the focus the keyboard moved:
+    // that is the only way to see which button Space will press.
+    if (s.focused && (!s.flat || s.flatFocus || s.keyboardFocus))
         plan.focusRect = client.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
     return plan;
 }

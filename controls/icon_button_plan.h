@@ -25,6 +25,7 @@ struct IconButtonState {
     bool down = false; // selected, from the draw
     bool hovered = false;
     bool focused = false;
+    bool keyboardFocus = false; // the focus came by the keyboard, or a key was used since
     bool disabled = false;
 };
 

@@ -50,10 +50,11 @@ void CSizeRange::paintEvent(QPaintEvent*) {
     m_nWidth = width();
     m_nHeight = height();
     QPainter painter(this);
-    QFont font("Arial");
-    font.setPixelSize(kSizeRangeLabelPixels);
+    const QFont font = SizeRangeLabelFont();
     painter.setFont(font);
-    for (const SizeRangeShape& s : PlanSizeRange(m_scale, m_nWidth, m_nHeight)) {
+    const QFontMetrics metrics(font);
+    auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + 1; };
+    for (const SizeRangeShape& s : PlanSizeRange(m_scale, m_nWidth, m_nHeight, textWidth)) {
         switch (s.kind) {
         case SizeRangeShape::Fill:
             painter.fillRect(s.rect, s.colour);
@@ -64,14 +65,16 @@ void CSizeRange::paintEvent(QPaintEvent*) {
             painter.drawLine(s.from, s.to);
             break;
         }
-        case SizeRangeShape::Label: {
+        case SizeRangeShape::Label:
             painter.setPen(s.colour);
-            QFontMetrics metrics(font);
-            QRect box = SizeRangeLabelRect(s, metrics.horizontalAdvance(s.text) + 1,
-                                           metrics.height(), m_nWidth);
-            painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, s.text);
+            painter.drawText(s.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, s.text);
             break;
         }
-        }
     }
+}
+
+QFont SizeRangeLabelFont() {
+    QFont font("Arial");
+    font.setPixelSize(kSizeRangeLabelPixels);
+    return font;
 }

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+// The labels' font: Arial, kSizeRangeLabelPixels high.
+QFont SizeRangeLabelFont();
+
 class CSizeRange : public QWidget {
     Q_OBJECT
   public:

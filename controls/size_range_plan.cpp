@@ -15,9 +15,74 @@ SizeRangeShape Fill(QRect rect, QColor colour) {
     return s;
 }
 
+// A marker's two-pixel line covers x - 1 to x + 1.
+bool HitsMarker(const QRect& box, const std::vector<int>& markerXs) {
+    for (int mx : markerXs)
+        if (box.left() - kSizeRangeLabelGap <= mx + 1 && mx - 1 <= box.right() + kSizeRangeLabelGap)
+            return true;
+    return false;
+}
+
+// True when every box keeps the gap to the next one (boxes in order, left to right).
+bool Apart(const std::vector<QRect>& boxes) {
+    for (std::size_t i = 1; i < boxes.size(); ++i)
+        if (boxes[i].left() <= boxes[i - 1].right() + kSizeRangeLabelGap) return false;
+    return true;
+}
+
+std::vector<SizeRangeShape> PlaceLabels(const std::vector<SizeRangeShape>& labels,
+                                        const std::vector<int>& markerXs, int W,
+                                        const SizeRangeTextWidth& textWidth) {
+    // About the widest glyph of the bar's font, for plans made without one.
+    auto widthOf = [&](const QString& text) {
+        return textWidth ? textWidth(text) : static_cast<int>(text.size()) * 9 + 1;
+    };
+    const int textHeight = kSizeRangeLabelPixels + 3;
+    std::vector<QRect> centred;
+    for (const SizeRangeShape& label : labels)
+        centred.push_back(SizeRangeLabelRect(label, widthOf(label.text), textHeight, W));
+
+    // The smallest stride whose labels keep apart from each other, centred on their ticks.
+    std::size_t stride = 1;
+    for (; stride < labels.size(); ++stride) {
+        std::vector<QRect> every;
+        for (std::size_t i = 0; i < labels.size(); i += stride)
+            every.push_back(centred[i]);
+        if (Apart(every)) break;
+    }
+
+    std::vector<SizeRangeShape> placed;
+    for (std::size_t i = 0; i < labels.size(); i += stride) {
+        const QRect box = centred[i];
+        if (box.width() > W) continue;
+        std::vector<QRect> tries = {box};
+        // Beside the marker it meets: right of it, else left of it.
+        for (int mx : markerXs) {
+            if (!HitsMarker(box, {mx})) continue;
+            tries.push_back(box.translated(mx + 2 + kSizeRangeLabelGap - box.left(), 0));
+            tries.push_back(box.translated(mx - 2 - kSizeRangeLabelGap - box.right(), 0));
+            break;
+        }
+        const QRect* previous = placed.empty() ? nullptr : &placed.back().rect;
+        const QRect* next = i + stride < labels.size() ? &centred[i + stride] : nullptr;
+        for (const QRect& t : tries) {
+            if (t.left() < 0 || t.right() >= W || HitsMarker(t, markerXs)) continue;
+            if (previous && t.left() <= previous->right() + kSizeRangeLabelGap) continue;
+            // A label moved right must leave the next one its own place.
+            if (next && t != box && t.right() + kSizeRangeLabelGap >= next->left()) continue;
+            SizeRangeShape label = labels[i];
+            label.rect = t;
+            placed.push_back(label);
+            break;
+        }
+    }
+    return placed;
+}
+
 } // namespace
 
-std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width, int height) {
+std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width, int height,
+                                          const SizeRangeTextWidth& textWidth) {
     std::vector<SizeRangeShape> shapes;
     const int W = width, H = height;
     shapes.push_back(Fill(QRect(0, 0, W, H), QColor(240, 240, 240)));
@@ -31,6 +96,7 @@ std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width,
         }
     }
     if (scale.labelStep > 0) {
+        std::vector<SizeRangeShape> labels;
         for (int i = 0; i <= scale.max / scale.labelStep; ++i) {
             int px = x(std::int64_t(i) * scale.labelStep);
             if (!(px < W * 0.95)) continue;
@@ -38,8 +104,13 @@ std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width,
             SizeRangeShape label{SizeRangeShape::Label, black, {}, {}, {}, 1, false, {}, {}};
             label.text = QString("%1%2").arg(i * scale.labelStep).arg(scale.unit);
             label.anchor = QPoint(px, static_cast<int>(H * 0.6));
-            shapes.push_back(label);
+            labels.push_back(label);
         }
+        std::vector<int> markerXs;
+        for (const SizeRangeMarker& m : scale.markers)
+            markerXs.push_back(x(m.position));
+        for (SizeRangeShape& label : PlaceLabels(labels, markerXs, W, textWidth))
+            shapes.push_back(label);
     }
     for (const SizeRangeMarker& m : scale.markers) {
         int px = x(m.position);

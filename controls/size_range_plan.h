@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct SizeRangeMarker {
@@ -35,19 +36,28 @@ struct SizeRangeSpec {
 struct SizeRangeShape {
     enum Kind { Fill, Line, Label } kind;
     QColor colour;
-    QRect rect;          // Fill
+    QRect rect;          // Fill; Label: where its text goes
     QPoint from, to;     // Line, both ends drawn
     int penWidth = 1;    // Line
     bool dotted = false; // Line
-    QString text;        // Label: centred on anchor's x, hanging from its y
-    QPoint anchor;
+    QString text;        // Label
+    QPoint anchor;       // Label: its long tick's x and the top of the text
 };
 
 constexpr int kSizeRangeLabelPixels = 15;
+// Free pixels kept between a label and a marker or the next label.
+constexpr int kSizeRangeLabelGap = 3;
+
+// The pixel width of a label's text; without one, a width wide enough for the bar's font.
+using SizeRangeTextWidth = std::function<int(const QString&)>;
 
 // x of a value is value * width / max, truncated; so is every other coordinate. A scale whose
-// max or steps are not positive draws only what does not divide by them.
-std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width, int height);
+// max or steps are not positive draws only what does not divide by them. Labels hang from
+// 0.6 of the height, centred on their long tick; none overlaps another or a marker: where they
+// would, only every second (third, ...) tick is labelled, and a label that meets a marker moves
+// beside it, or is left out where there is no room.
+std::vector<SizeRangeShape> PlanSizeRange(const SizeRangeSpec& scale, int width, int height,
+                                          const SizeRangeTextWidth& textWidth = nullptr);
 
 // Where a label of the given text size is drawn: centred on its anchor, but moved inside the bar
 // where centring would cut it at an edge (the "0MB" at x 0 would lose its left half).

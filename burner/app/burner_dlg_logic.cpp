@@ -149,7 +149,10 @@ BurnDecision CBurnerDlgLogic::OnBurn() {
     }
     // A check that reports while the Start Burning dialog runs would change the list the job
     // has already read, and the scanning project is gone meanwhile.
-    if (addFiles_->Busy()) return BurnDecision::Busy;
+    if (addFiles_->Busy()) {
+        services_.boxes.Show(kChecksRunningMessage, kWriterBoxCaption, platform::MB_OK);
+        return BurnDecision::Busy;
+    }
 
     const bool dvd = !Cd();
     if (list_.TotalMegabytes() > (dvd ? kDvdSizeLimitMb : kCdSizeLimitMb) &&

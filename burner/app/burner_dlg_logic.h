@@ -32,6 +32,10 @@ inline constexpr char kCdTooLargeQuestion[] =
 inline constexpr char kDvdTooLargeQuestion[] =
     "The total size is larger than 4300MB.\nIt is possible the target file size is too large to "
     "fit on one DVD disc.\n\nDo you want to continue?";
+// Burn while files are still being checked: the job would read a list that is still changing.
+inline constexpr char kChecksRunningMessage[] =
+    "The MPEG files are still being checked.\nPlease click Burn again when the check has "
+    "finished.";
 inline constexpr int kCdSizeLimitMb = 700;
 inline constexpr int kDvdSizeLimitMb = 4300;
 
@@ -63,7 +67,7 @@ struct BurnerDlgView {
 
 enum class BurnDecision {
     NoFiles,  // "Plase add a mpeg file at least!" was shown
-    Busy,     // a file is still being checked; nothing happened
+    Busy,     // a file is still being checked: kChecksRunningMessage was shown
     Declined, // the size question was answered No
     Returned, // the Start Burning dialog closed without a burn
     Burned,   // a burn was started: the main dialog has been closed
@@ -104,6 +108,8 @@ class CBurnerDlgLogic : public platform::MessageTarget {
     void OnAbout();
     void OnHome();
     void OnHelp();
+    // Escape closes the window only while the list is empty; Exit always does.
+    bool EscapeCloses() const { return list_.Empty(); }
 
     // The list control's selection as the user moved it (-1: none), e.g. by the keyboard.
     void OnListSelectionChanged(int row);

@@ -220,6 +220,8 @@ TEST(BurnerDlgBurn, EmptyListAndRunningCheck) {
     w.dlg->OnAddFiles(); // b is being scanned
     EXPECT_EQ(w.dlg->OnBurn(), BurnDecision::Busy);
     EXPECT_EQ(w.host.burnDialogs, 0);
+    // The user is told why nothing happened.
+    EXPECT_EQ(w.boxes.Texts(), std::vector<std::string>({kNoFilesMessage, kChecksRunningMessage}));
 }
 
 TEST(BurnerDlgPlay, ShellFirstThenThePlayer) {

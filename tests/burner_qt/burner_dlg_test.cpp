@@ -318,4 +318,94 @@ TEST(BurnerWindow, AboutHomeAndHelp) {
     EXPECT_EQ(w.dlg->result(), QDialog::Rejected);
 }
 
+// Adds one file through the scripted scanner and waits until its row shows.
+void AddScanned(BurnerWindow& w, const std::string& path) {
+    w.choices.push_back({path});
+    w.Click("1000");
+    ASSERT_TRUE(static_cast<engines::FakeCdEngine&>(*w.cd).FireScanDone(path, false, 352, 288,
+                                                                        1150000, 25.0));
+    ASSERT_TRUE(WaitFor([&] { return w.Idle(); }));
+}
+
+// A file manager offering a move (Shift held) is answered with a copy, at every step of the drag,
+// so that it never deletes the user's originals; a drag that only offers a move is refused.
+TEST(BurnerWindow, DropsAreTakenAsCopiesNeverAsMoves) {
+    BurnerWindow w(DISC_VCD, false);
+    const std::string f = w.dir.File("dropped.mpg", kMb);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(f))});
+    const Qt::DropActions both = Qt::MoveAction | Qt::CopyAction;
+
+    QDragEnterEvent enter(QPoint(50, 50), both, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(w.dlg.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(QPoint(60, 60), both, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(w.dlg.get(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(60, 60), both, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(w.dlg.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    ASSERT_TRUE(
+        static_cast<engines::FakeCdEngine&>(*w.cd).FireScanDone(f, false, 352, 288, 1150000, 25.0));
+    ASSERT_TRUE(WaitFor([&] { return w.Idle() && w.dlg->List().rowCount() == 1; }));
+
+    QDropEvent moveOnly(QPointF(60, 60), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dlg.get(), &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    EXPECT_TRUE(w.Idle()) << "no check started for a move";
+}
+
+// Escape would throw the collected list away; only Exit closes a window that holds files.
+TEST(BurnerWindow, EscapeClosesOnlyAnEmptyWindow) {
+    BurnerWindow w(DISC_VCD, false);
+    AddScanned(w, w.dir.File("a.mpg", kMb));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(w.dlg.get()), static_cast<QWidget*>(&w.dlg->List())}) {
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(w.dlg->isVisible());
+    }
+    w.Click("1001");
+    ASSERT_EQ(w.dlg->List().rowCount(), 0);
+    QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w.dlg->isVisible());
+
+    BurnerWindow full(DISC_VCD, false);
+    AddScanned(full, full.dir.File("b.mpg", kMb));
+    full.Click("1006");
+    EXPECT_FALSE(full.dlg->isVisible());
+    EXPECT_EQ(full.dlg->result(), QDialog::Rejected);
+}
+
+// A path longer than its column loses its middle, not its file name, and shows whole as the
+// tooltip; the headers keep their whole text under the programs' skin.
+TEST(BurnerWindow, LongPathsAreElidedInTheMiddleAndHeadersAreWhole) {
+    ScopedSkin skin;
+    ASSERT_TRUE(skin.Loaded());
+    for (int mode : {DISC_VCD, DISC_DVD}) {
+        BurnerWindow w(mode, false);
+        QTableWidget& list = w.dlg->List();
+        QHeaderView& header = *list.horizontalHeader();
+        for (int i = 0; i < list.columnCount(); ++i)
+            EXPECT_GE(header.sectionSize(i), header.sectionSizeHint(i))
+                << ModeName(mode) << ": header of column " << i << " cut";
+        if (mode != DISC_VCD) continue;
+        const std::string deep = w.dir.Path() + "/" + std::string(120, 'd');
+        std::filesystem::create_directories(deep);
+        const std::string path = deep + "/the_file_name.mpg";
+        AddScanned(w, w.dir.File(path.substr(w.dir.Path().size() + 1), kMb));
+        QTableWidgetItem* item = list.item(0, 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text().toStdString(), path);
+        EXPECT_EQ(item->toolTip().toStdString(), path);
+        EXPECT_EQ(list.textElideMode(), Qt::ElideMiddle);
+        EXPECT_GT(list.fontMetrics().horizontalAdvance(item->text()), list.columnWidth(0))
+            << "the path fits and would show whole anyway";
+    }
+}
+
 } // namespace

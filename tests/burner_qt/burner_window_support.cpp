@@ -4,6 +4,7 @@
 #include "engines/cd/system_cd_engine.h"
 #include "engines/mpgtx/fake_mpgtx.h"
 #include "engines/mpgtx/system_mpgtx.h"
+#include "skin/skin_engine.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,6 +35,16 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
 
 std::string Fixture(const std::string& name) {
     return std::string(PELLAM_FIXTURES) + "/" + name;
+}
+
+ScopedSkin::ScopedSkin() {
+    App();
+    loaded_ = skin::StartEngine(nullptr, "Vandrel") == 1 &&
+              skin::LoadSkinFromResource(nullptr, 129, skin::kSkinResourceType) == 1;
+}
+
+ScopedSkin::~ScopedSkin() {
+    skin::ShutdownEngine();
 }
 
 ScratchDir::ScratchDir() {

@@ -54,6 +54,18 @@ struct ShownDialog {
 // What the list's menu offered: the enabled state of each numbered item.
 using MenuShown = std::map<std::string, bool>;
 
+// The skin engine started with the programs' own skin, as start-up does; shut down again at the
+// end of the scope.
+class ScopedSkin {
+  public:
+    ScopedSkin();
+    ~ScopedSkin();
+    bool Loaded() const { return loaded_; }
+
+  private:
+    bool loaded_ = false;
+};
+
 class ScratchDir {
   public:
     ScratchDir();

@@ -71,6 +71,12 @@ TEST(IconButtonPlan, BordersColoursAndFocusFollowTheState) {
          false,
          false},
         {"flat focused", {.focused = true}, ButtonBorder::None, ButtonColours::Focus, false, false},
+        {"flat focused by the keyboard",
+         {.focused = true, .keyboardFocus = true},
+         ButtonBorder::None,
+         ButtonColours::Focus,
+         false,
+         true},
         {"flat focused, focus drawn",
          {.flatFocus = true, .focused = true},
          ButtonBorder::None,
@@ -307,6 +313,45 @@ TEST_F(IconButtonWidget, FastClicksAllCountAndACheckBoxToggles) {
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_FALSE(button.isChecked());
     EXPECT_EQ(clicks.count(), afterDouble + 2);
+}
+
+// The toolbar is usable without a mouse: Tab shows which flat button has the focus, Space presses
+// it; a click's focus stays unmarked until a key is used.
+TEST_F(IconButtonWidget, TabShowsTheFocusAndSpacePresses) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new CIconButton("Add Files", &window);
+    auto* second = new CIconButton("Burn", &window);
+    for (CIconButton* b : {first, second}) {
+        b->SetIcon(133);
+        b->SetAlign(ICON_ALIGN_ABOVE);
+        b->setFixedSize(80, 60);
+        layout->addWidget(b);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(second, &QPushButton::clicked);
+    const QImage resting = Render(*second);
+
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    const IconButtonPlan plan = second->CurrentPlan();
+    ASSERT_FALSE(plan.focusRect.isEmpty());
+    const QImage focused = Render(*second);
+    int changed = 0;
+    for (int x = plan.focusRect.left(); x <= plan.focusRect.right(); ++x)
+        changed += focused.pixel(x, plan.focusRect.top()) != resting.pixel(x, plan.focusRect.top());
+    EXPECT_GT(changed, plan.focusRect.width() / 4) << "the focus frame is drawn";
+
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_TRUE(first->CurrentPlan().focusRect.isEmpty()) << "a click shows no focus frame";
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_FALSE(first->CurrentPlan().focusRect.isEmpty()) << "until the keyboard is used";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,9 @@ TEST(SizeRangePlan, LabelsTheVcdScaleTo700AndTheDvdScaleTo4500) {
         std::vector<QString> labels;
         int shortTicks;
     } cases[] = {
-        {kVcd, 600, {"0MB", "100MB", "200MB", "300MB", "400MB", "500MB", "600MB", "700MB"}, 75},
+        {kVcd, 900, {"0MB", "100MB", "200MB", "300MB", "400MB", "500MB", "600MB", "700MB"}, 75},
         {kDvd,
-         640,
+         1200,
          {"0MB", "500MB", "1000MB", "1500MB", "2000MB", "2500MB", "3000MB", "3500MB", "4000MB",
           "4500MB"},
          48},
@@ -94,6 +95,43 @@ TEST(SizeRangePlan, LabelsTheVcdScaleTo700AndTheDvdScaleTo4500) {
         EXPECT_EQ(markers[1].colour, kRed);
         EXPECT_TRUE(markers[0].dotted && markers[1].dotted);
         EXPECT_EQ(markers[0].penWidth, 2);
+    }
+}
+
+// At any width the labels keep apart from each other and from the limit markers, stay inside the
+// bar and stand at or beside the tick they name; a wide bar labels every long tick.
+TEST(SizeRangePlan, LabelsNeverMeetEachOtherOrTheMarkersAtAnyWidth) {
+    ControlsTestApp();
+    const QFontMetrics metrics(SizeRangeLabelFont());
+    auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + 1; };
+    for (const Scale& sc : {kVcd, kDvd}) {
+        for (int W = 100; W <= 1600; W += 3) {
+            SCOPED_TRACE(::testing::Message() << sc.max << " at " << W);
+            auto labels =
+                Of(PlanSizeRange(MakeScale(sc, 0), W, 40, textWidth), SizeRangeShape::Label);
+            const int markers[] = {sc.amber * W / sc.max, sc.red * W / sc.max};
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const QRect r = labels[i].rect;
+                ASSERT_GE(r.width(), textWidth(labels[i].text));
+                EXPECT_GE(r.left(), 0);
+                EXPECT_LT(r.right(), W);
+                for (int mx : markers) // the two-pixel line covers mx - 1 to mx + 1
+                    EXPECT_TRUE(r.right() < mx - 1 || r.left() > mx + 1)
+                        << labels[i].text.toStdString() << " on the marker at " << mx;
+                if (i > 0) {
+                    EXPECT_LT(labels[i - 1].rect.right(), r.left())
+                        << labels[i - 1].text.toStdString() << " and "
+                        << labels[i].text.toStdString();
+                }
+                EXPECT_LE(std::abs(r.center().x() - labels[i].anchor.x()), r.width());
+            }
+            if (W >= 250) {
+                EXPECT_GE(labels.size(), 3u);
+            }
+            if (W >= 1000) {
+                EXPECT_EQ(labels.size(), sc.max == 750 ? 8u : 10u);
+            }
+        }
     }
 }
 

@@ -218,7 +218,8 @@ TEST_F(SkinEngineTest, DialogsCreatedAfterTheNameIsSetAreSkinnedUnlessTakenOff) 
     skinned.resize(200, 100);
     skinned.ensurePolished();
     EXPECT_EQ(skinned.property(skin::kSkinProperty).toString(), "Dialog");
-    EXPECT_EQ(PixelOf(skinned, QPoint(3, 3)), QColor("#eef2f7"));
+    // The skin's surfaces are the desktop's.
+    EXPECT_EQ(PixelOf(skinned, QPoint(3, 3)), QApplication::palette().color(QPalette::Window));
 
     UnskinnedDialog plain;
     plain.ensurePolished();
@@ -229,7 +230,7 @@ TEST_F(SkinEngineTest, DialogsCreatedAfterTheNameIsSetAreSkinnedUnlessTakenOff) 
     QDialog own;
     own.setStyleSheet("QDialog { background: #102030; }");
     own.ensurePolished();
-    EXPECT_TRUE(own.styleSheet().contains("#eef2f7"));
+    EXPECT_TRUE(own.styleSheet().contains("palette(window)"));
     skin::RemoveWindowSkin(&own);
     EXPECT_EQ(own.styleSheet(), "QDialog { background: #102030; }");
 
@@ -249,9 +250,10 @@ TEST_F(SkinEngineTest, ShutdownTakesTheSkinOffEveryWindow) {
     window.setStyleSheet("QDialog { color: red; }");
     skin::SetWindowSkin(&window, "MainWnd");
     ASSERT_NE(skin::FindSkinButton(&window, "Home"), nullptr);
-    // The launcher's band: the top of the window is the accent blue, not the dialog grey.
+    // The launcher's band: the top of the window is the accent blue, not the dialog's surface.
     window.show();
-    EXPECT_NE(PixelOf(window, QPoint(window.width() / 2, 2)), QColor("#eef2f7"));
+    EXPECT_NE(PixelOf(window, QPoint(window.width() / 2, 2)),
+              QApplication::palette().color(QPalette::Window));
     EXPECT_EQ(skin::ShutdownEngine(), 1);
     EXPECT_EQ(skin::FindSkinButton(&window, "Home"), nullptr);
     EXPECT_EQ(window.styleSheet(), "QDialog { color: red; }");

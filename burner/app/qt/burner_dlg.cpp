@@ -62,6 +62,16 @@ std::vector<std::string> LocalPaths(const QMimeData* mime) {
     return paths;
 }
 
+// Dropped files are only ever taken as copies: answering a move would let the file manager
+// delete the user's originals once they are "moved" into the list.
+bool AcceptAsCopy(QDropEvent& event) {
+    if (LocalPaths(event.mimeData()).empty() || !(event.possibleActions() & Qt::CopyAction))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 } // namespace
 
 CBurnerDlg::CBurnerDlg(BurnerDlgServices services, QWidget* parent)
@@ -85,6 +95,7 @@ CBurnerDlg::CBurnerDlg(BurnerDlgServices services, QWidget* parent)
     BuildMenu();
     skin::SetWindowSkin(this, "Dialog");
     skin::SetDialogSkinName("Dialog");
+    FitColumns(); // the skin pads the headers
     m_scanWnd = new CScanningWnd(this);
     m_loadWnd = new CLoadingWnd(this);
     setWindowTitle(Text(m_services.title));
@@ -159,6 +170,8 @@ void CBurnerDlg::BuildControls() {
     m_list->setShowGrid(true);
     m_list->setSortingEnabled(false);
     m_list->setWordWrap(false);
+    // A long path keeps its file name in sight; the whole path is the row's tooltip.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->horizontalHeader()->setHighlightSections(false);
@@ -175,11 +188,8 @@ void CBurnerDlg::BuildControls() {
         auto* header = new QTableWidgetItem(QString::fromUtf8(columns[i].header));
         header->setTextAlignment(Qt::AlignCenter);
         m_list->setHorizontalHeaderItem(i, header);
-        // The widths suit the original's narrow font; a wider desktop font must not cut the
-        // headers (" Size(MB)").
-        m_list->setColumnWidth(
-            i, std::max(columns[i].width, m_list->horizontalHeader()->sectionSizeHint(i)));
     }
+    FitColumns();
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -226,6 +236,22 @@ void CBurnerDlg::BuildControls() {
     for (int i = 0; i < m_list->columnCount(); ++i)
         columnsWidth += m_list->columnWidth(i);
     resize(std::max(DluX(fm, 422), columnsWidth + DluX(fm, 40)), DluY(fm, 265));
+}
+
+void CBurnerDlg::FitColumns() {
+    if (!m_list) return;
+    const std::vector<MpegListColumn> columns = MpegListColumns(m_services.discMode);
+    for (int i = 0; i < static_cast<int>(columns.size()) && i < m_list->columnCount(); ++i) {
+        // The widths suit the original's narrow font; a wider font or the skin's padding must
+        // not cut the headers (" Size(MB)").
+        m_list->setColumnWidth(
+            i, std::max(columns[i].width, m_list->horizontalHeader()->sectionSizeHint(i)));
+    }
+}
+
+void CBurnerDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) FitColumns();
 }
 
 void CBurnerDlg::BuildMenu() {
@@ -286,15 +312,26 @@ bool CBurnerDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CBurnerDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+    AcceptAsCopy(*event);
+}
+
+void CBurnerDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (!AcceptAsCopy(*event)) event->ignore();
 }
 
 void CBurnerDlg::dropEvent(QDropEvent* event) {
-    std::vector<std::string> paths = LocalPaths(event->mimeData());
-    if (paths.empty()) return;
-    event->acceptProposedAction();
-    m_logic->OnDropFiles(paths);
+    if (!AcceptAsCopy(*event)) return;
+    m_logic->OnDropFiles(LocalPaths(event->mimeData()));
     Render();
+}
+
+void CBurnerDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape would throw the collected list away; Exit is the way out.
+    if (event->matches(QKeySequence::Cancel) && !m_logic->EscapeCloses()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CBurnerDlg::paintEvent(QPaintEvent* event) {
@@ -364,6 +401,7 @@ std::vector<std::string> CBurnerDlg::ChooseFiles(const FileOpenRequest& request)
     if (request.mustExist) flags |= OFN_FILEMUSTEXIST;
     CFileDialogEx dialog(true, QString(), QString(), flags, Text(request.filter), this);
     dialog.SetTitle(Text(request.title));
+    dialog.SetFolderKind("add files");
     std::vector<std::string> paths;
     if (dialog.DoModal() != platform::IDOK) return paths;
     for (const QString& path : dialog.GetPathNames())

@@ -62,7 +62,10 @@ class CBurnerDlg : public QDialog, private CBurnerDlgHost {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -77,6 +80,7 @@ class CBurnerDlg : public QDialog, private CBurnerDlgHost {
 
     void BuildControls();
     void BuildMenu();
+    void FitColumns();
     CIconButton* MakeButton(int id, const char* caption, int icon, const char* tooltip,
                             void (CBurnerDlgLogic::*command)());
     void RunModal(QDialog& dialog);

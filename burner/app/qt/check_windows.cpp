@@ -17,8 +17,9 @@ void MakePlainWhite(QDialog& window) {
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, Qt::white);
     window.setPalette(palette);
-    // An application-wide style sheet would otherwise paint its own face.
-    window.setStyleSheet("QDialog { background-color: white; }");
+    // An application-wide style sheet, or the main window's skin, would otherwise paint its own
+    // face, or a dark desktop's light text on the white.
+    window.setStyleSheet("QDialog { background-color: white; } QLabel { color: black; }");
     window.setModal(false);
 }
 

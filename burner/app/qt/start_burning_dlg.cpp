@@ -1,12 +1,12 @@
 #include "burner/app/qt/start_burning_dlg.h"
 
+#include "controls/file_dialog_ex.h"
 #include "platform/drives.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,8 +77,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
     renderTimer_->start(kRenderPeriodMs);
 
     chooseFolder = [](QWidget* owner, const QString& current) {
-        return QFileDialog::getExistingDirectory(owner, "Select output folder", current,
-                                                 QFileDialog::ShowDirsOnly);
+        return BrowseForFolder(owner, "Select output folder", current, "output folder");
     };
 }
 
