@@ -7,6 +7,7 @@ CASE: launcher, vcd_job, dvd_job or refused_file. Exit status 0 when the case pa
 
 import os
 import re
+import shlex
 import subprocess
 import sys
 import time
@@ -15,6 +16,7 @@ from desktop import Failure, Session, cmdline, pid_alive, wait_for
 
 START_TIMEOUT = 60  # a program's first window; long under the sanitizers
 JOB_TIMEOUT = 240  # a whole burn job into the Image Recorder
+HELP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "help")
 
 
 def expect(condition, text):
@@ -25,6 +27,11 @@ def expect(condition, text):
 def log_lines(program):
     log = program.control("146", "1056")
     return log["text"].splitlines() if log else []
+
+
+def help_page(name):
+    with open(os.path.join(HELP, name), encoding="utf-8") as f:
+        return f.read()
 
 
 def fail_on_box(program):
@@ -42,6 +49,13 @@ def case_launcher(s, fixtures):
     for button, argument in (("DVD-Burner", "#D"), ("VCD-Burner", "#V"), ("SVCD-Burner", "#S")):
         window = launcher.wait_window(name="102", timeout=START_TIMEOUT)
         expect(window["title"] == "Pellam", "launcher title %r" % window["title"])
+        if argument == "#D":
+            # The help names the buttons as the window shows them.
+            page = help_page("start.html")
+            for c in window["controls"]:
+                if c["class"] == "skin::SkinButton":
+                    expect("<b>%s</b>" % c["text"] in page,
+                           "start.html does not name the button %r" % c["text"])
         wait_for("the launcher on the screen", lambda: s.visible_windows("Pellam"), 20)
         s.click(launcher.wait_control("102", button))
 
@@ -134,6 +148,20 @@ def discs(s):
     return os.path.join(s.home, "Pellam", "discs")
 
 
+def play_as_the_help_says(s, scheme, label, video):
+    """Runs the help's MPlayer command for a recorded disc and checks that it plays the video."""
+    commands = re.findall(r"<code>(mplayer [^<]*%s[^<]*)</code>" % scheme,
+                          help_page("recorder.html"))
+    expect(len(commands) == 1, "recorder.html has no one MPlayer command for %s" % scheme)
+    argv = [a.replace("~/Pellam/discs", discs(s)).replace("LABEL", label)
+            for a in shlex.split(commands[0])]
+    argv[1:1] = ["-vo", "null", "-ao", "null", "-frames", "10", "-nolirc"]
+    r = subprocess.run(argv, capture_output=True, text=True, timeout=60, env=s.env)
+    expect(r.returncode == 0 and re.search(r"^VIDEO:\s+%s " % video, r.stdout, re.M),
+           "%s does not play the disc:\n%s%s" % (" ".join(argv), r.stdout[-2000:],
+                                                 r.stderr[-2000:]))
+
+
 def wait_recorded(path):
     # The recorder writes under a temporary name and renames when the disc is complete.
     return wait_for("the recorded " + os.path.basename(path), lambda: os.path.isfile(path), 30)
@@ -160,6 +188,7 @@ def case_vcd_job(s, fixtures):
     expect("  3: " not in info, "more than one video track:\n" + info)
     expect(re.search(r"Volume\s*:\s*ACCEPT", info) is not None,
            "the volume is not named after the label:\n" + info)
+    play_as_the_help_says(s, "vcd://", "ACCEPT", "MPEG1")
 
     # Closing the window after the job ends the program.
     s.close_window(burner.window(name="146"))
@@ -188,6 +217,7 @@ def case_dvd_job(s, fixtures):
     expect(re.search(r"Title: 01, Length: [\d:.]+ Chapters: 01", info) is not None,
            "lsdvd does not show one title with one chapter:\n" + info)
     expect("Title: 02" not in info, "more than one title:\n" + info)
+    play_as_the_help_says(s, "dvd://", "ACCEPT", "MPEG2")
 
     s.close_window(burner.window(name="146"))
     wait_for("the burner to end", lambda: not burner.alive(), 30)
@@ -210,6 +240,12 @@ def case_refused_file(s, fixtures):
     reason = burner.control("156", "1064")
     expect(reason and reason["text"] == "The file is not an MPEG program stream.",
            "the reason shown is %r" % (reason and reason["text"]))
+    # The help quotes both as the dialog shows them.
+    page = " ".join(help_page("adding.html").split())
+    quoted = re.search(r'"(The file: PATH [^"]*)"', page)
+    expect(quoted and quoted.group(1).replace("PATH", path) == " ".join(text.split()),
+           "adding.html quotes %r for %r" % (quoted and quoted.group(1), text))
+    expect('"%s"' % reason["text"] in page, "adding.html does not quote the reason")
     s.activate(box)
     s.key("Return")
     burner.wait_no_window(name="156")
