@@ -13,6 +13,7 @@ import ctypes
 import glob
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -109,8 +110,13 @@ class Program:
         wait_for("window %s of %s to go" % (which, self.name),
                  lambda: self.window(**which) is None, timeout)
 
+    @staticmethod
+    def _which(window):
+        """A window given by its object name, or by a dict of window() criteria."""
+        return window if isinstance(window, dict) else {"name": window}
+
     def control(self, window_name, control_name):
-        w = self.window(name=window_name)
+        w = self.window(**self._which(window_name))
         if not w:
             return None
         for c in w["controls"]:
@@ -127,6 +133,20 @@ class Program:
 
         return wait_for(what or "control %s of window %s" % (control_name, window_name), found,
                         timeout)
+
+    def control_to_use(self, window_name, control_name, check=lambda c: True, timeout=20,
+                       what=None):
+        """The control once its window is managed, active and it passes check: where it is now.
+
+        A person looks at the window before clicking; a window just shown or shown again may be
+        placed anew by the window manager, and a click before that lands elsewhere.
+        """
+        which = self._which(window_name)
+        window = self.wait_window(timeout=timeout, **which)
+        self.session.activate(window)
+        wait_for("window %s of %s active" % (window_name, self.name),
+                 lambda: (self.window(**which) or {}).get("active"), timeout)
+        return self.wait_control(window_name, control_name, check, timeout, what)
 
     def _check_alive(self):
         if not self.alive():
@@ -267,6 +287,18 @@ class Session:
                 for c in controls:
                     sys.stderr.write("    " + json.dumps(c, sort_keys=True) + "\n")
 
+    def sanitizer_reports(self):
+        """The first line of every AddressSanitizer, LeakSanitizer or UBSan report in the
+        programs' output."""
+        found = []
+        for p, log, name in self.processes:
+            log.flush()
+            log.seek(0)
+            for line in log:
+                if re.search(r"ERROR: (Address|Leak)Sanitizer|runtime error:", line):
+                    found.append("%s: %s" % (name, line.strip()))
+        return found
+
     # ---- programs
 
     def start(self, program, *args):
@@ -309,8 +341,17 @@ class Session:
         self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", "1")
 
+    def managed(self, window_id):
+        """Whether the window manager has taken the window on (it ignores requests before)."""
+        r = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env,
+                           capture_output=True, text=True)
+        return hex(window_id) in re.findall(r"0x[0-9a-f]+", r.stdout)
+
     def activate(self, window):
-        self.xdotool("windowactivate", "--sync", int(window["id"]))
+        window_id = int(window["id"])
+        wait_for("the window manager to manage %r" % window["title"],
+                 lambda: self.managed(window_id), 20)
+        self.xdotool("windowactivate", "--sync", window_id)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "15", text)

@@ -29,6 +29,16 @@ def log_lines(program):
     return log["text"].splitlines() if log else []
 
 
+def ended_cleanly(s, program):
+    """The program ends after its window was closed, with status 0 and no sanitizer report (of
+    its own or of a program it started, whose output goes where its own does)."""
+    wait_for("%s to end" % program.name, lambda: not program.alive(), 30)
+    expect(program.popen.returncode == 0,
+           "%s exit status %d" % (program.name, program.popen.returncode))
+    reports = s.sanitizer_reports()
+    expect(not reports, "sanitizer reports:\n" + "\n".join(reports))
+
+
 def help_page(name):
     with open(os.path.join(HELP, name), encoding="utf-8") as f:
         return f.read()
@@ -45,6 +55,14 @@ def fail_on_box(program):
 
 
 def case_launcher(s, fixtures):
+    # A desktop with nothing to open pages with: the opener answers "no application".
+    tools = os.path.join(s.root, "tools")
+    os.makedirs(tools)
+    with open(os.path.join(tools, "xdg-open"), "w") as f:
+        f.write("#!/bin/sh\nexit 3\n")
+    os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+    s.env["PELLAM_TOOLS"] = tools
+
     launcher = s.start("Pellam")
     for button, argument in (("DVD-Burner", "#D"), ("VCD-Burner", "#V"), ("SVCD-Burner", "#S")):
         window = launcher.wait_window(name="102", timeout=START_TIMEOUT)
@@ -57,7 +75,7 @@ def case_launcher(s, fixtures):
                     expect("<b>%s</b>" % c["text"] in page,
                            "start.html does not name the button %r" % c["text"])
         wait_for("the launcher on the screen", lambda: s.visible_windows("Pellam"), 20)
-        s.click(launcher.wait_control("102", button))
+        s.click(launcher.control_to_use("102", button))
 
         burner = wait_for("a burner after a click on " + button,
                           lambda: launcher._check_alive() or (s.programs("Vandrel") or [None])[0],
@@ -77,10 +95,20 @@ def case_launcher(s, fixtures):
         wait_for("the launcher back on the screen", lambda: s.visible_windows("Pellam"), 20)
         expect(launcher.alive(), "the launcher ended with its burner")
 
+    # Help that cannot be opened is told in a box over the window, which stays.
+    s.click(launcher.control_to_use("102", "Help"))
+    box = launcher.wait_window(cls="QMessageBox")
+    expect(box.get("text", "").startswith("Unable to open the help:"),
+           "the box says %r" % box.get("text"))
+    wait_for("the box on the screen", lambda: s.visible_windows(box["title"]), 20)
+    s.activate(box)
+    s.key("Return")
+    launcher.wait_no_window(cls="QMessageBox")
+    expect(launcher.window(name="102") is not None, "the launcher's window went with the box")
+
     # Closing the launcher's own window ends it.
     s.close_window(launcher.window(name="102"))
-    wait_for("the launcher to end", lambda: not launcher.alive(), 30)
-    expect(launcher.popen.returncode == 0, "launcher exit status %d" % launcher.popen.returncode)
+    ended_cleanly(s, launcher)
 
 
 # ---- the burner's main window and Start Burning window
@@ -88,13 +116,12 @@ def case_launcher(s, fixtures):
 
 def add_file(s, burner, path):
     """Add Files, the path typed into the file dialog, Return."""
-    s.click(burner.wait_control("102", "1000"))
-    dialog = burner.wait_window(cls="CFileDialogEx")
-    s.activate(dialog)
-    s.click(burner.wait_control(dialog["name"], "fileNameEdit"))
+    s.click(burner.control_to_use("102", "1000"))
+    dialog = {"cls": "CFileDialogEx"}
+    s.click(burner.control_to_use(dialog, "fileNameEdit"))
     s.key("ctrl+a")
     s.type_text(path)
-    burner.wait_control(dialog["name"], "fileNameEdit", lambda c: c["text"] == path,
+    burner.wait_control(dialog, "fileNameEdit", lambda c: c["text"] == path,
                         what="the typed path in the file dialog")
     s.key("Return")
     burner.wait_no_window(cls="CFileDialogEx")
@@ -107,10 +134,9 @@ def start_burner(s, argument):
 
 
 def burn_into_image_recorder(s, burner, label, before_start=lambda: None):
-    s.click(burner.wait_control("102", "1002"))  # Burn
-    window = burner.wait_window(name="146", title="Start Burning")
-    s.activate(window)
-    writer = burner.wait_control("146", "1020", lambda c: c["text"] != "")
+    s.click(burner.control_to_use("102", "1002"))  # Burn
+    burner.wait_window(name="146", title="Start Burning")
+    writer = burner.control_to_use("146", "1020", lambda c: c["text"] != "")
     if "Image Recorder" not in writer["text"]:
         # Listed after the real writers.
         expect(any("Image Recorder" in item for item in writer["items"]),
@@ -120,12 +146,12 @@ def burn_into_image_recorder(s, burner, label, before_start=lambda: None):
         s.key("Return")
         burner.wait_control("146", "1020", lambda c: "Image Recorder" in c["text"],
                             what="the Image Recorder chosen")
-    s.click(burner.wait_control("146", "1023"))
+    s.click(burner.control_to_use("146", "1023"))
     s.key("ctrl+a")
     s.type_text(label)
     burner.wait_control("146", "1023", lambda c: c["text"] == label, what="the typed label")
     before_start()
-    s.click(burner.wait_control("146", "1027", lambda c: c["text"] == "Start" and c["enabled"]))
+    s.click(burner.control_to_use("146", "1027", lambda c: c["text"] == "Start" and c["enabled"]))
 
     def ended():
         fail_on_box(burner)
@@ -192,7 +218,7 @@ def case_vcd_job(s, fixtures):
 
     # Closing the window after the job ends the program.
     s.close_window(burner.window(name="146"))
-    wait_for("the burner to end", lambda: not burner.alive(), 30)
+    ended_cleanly(s, burner)
 
 
 # ---- (c) a DVD of one file, recorded and read back
@@ -206,7 +232,7 @@ def case_dvd_job(s, fixtures):
 
     def choose_pal():
         # The file is PAL; the TV type is the user's choice in this window.
-        s.click(burner.wait_control("146", "1052", lambda c: c["enabled"]))
+        s.click(burner.control_to_use("146", "1052", lambda c: c["enabled"]))
         burner.wait_control("146", "1052", lambda c: c.get("checked"), what="PAL chosen")
 
     burn_into_image_recorder(s, burner, "ACCEPT", choose_pal)
@@ -220,7 +246,7 @@ def case_dvd_job(s, fixtures):
     play_as_the_help_says(s, "dvd://", "ACCEPT", "MPEG2")
 
     s.close_window(burner.window(name="146"))
-    wait_for("the burner to end", lambda: not burner.alive(), 30)
+    ended_cleanly(s, burner)
 
 
 # ---- (d) a file that does not suit the disc is refused with the invalid-file dialog
@@ -252,7 +278,7 @@ def case_refused_file(s, fixtures):
     main = burner.control("102", "1007")
     expect(main and main.get("rows") == 0, "the refused file is in the list")
     s.close_window(burner.window(name="102"))
-    wait_for("the burner to end", lambda: not burner.alive(), 30)
+    ended_cleanly(s, burner)
 
 
 CASES = {
