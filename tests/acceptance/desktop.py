@@ -338,7 +338,10 @@ class Session:
         if control.get("class") in ("QRadioButton", "QCheckBox"):
             # On the mark: the rest of a wide box beside its short text takes no click.
             x = control["x"] + min(8, control["w"] // 2)
-        self.xdotool("mousemove", "--sync", x, y)
+        # "--sync" waits for the pointer to move, which it does not when it is there already.
+        here = re.match(r"x:(\d+) y:(\d+)", self.xdotool("getmouselocation"))
+        if not here or (int(here.group(1)), int(here.group(2))) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", "1")
 
     def managed(self, window_id):

@@ -254,6 +254,13 @@ def case_dvd_job(s, fixtures):
 
 def case_refused_file(s, fixtures):
     burner = start_burner(s, "#V")
+    # Escape leaves the file dialog without adding anything.
+    s.click(burner.control_to_use("102", "1000"))
+    burner.control_to_use({"cls": "CFileDialogEx"}, "fileNameEdit")
+    s.key("Escape")
+    burner.wait_no_window(cls="CFileDialogEx")
+    expect(burner.control("102", "1007").get("rows") == 0, "Escape added a file")
+
     path = os.path.join(fixtures, "not_mpeg.bin")
     add_file(s, burner, path)
     box = burner.wait_window(name="156")

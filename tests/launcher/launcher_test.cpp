@@ -359,6 +359,18 @@ TEST_F(WindowTest, TheLauncherLivesOnWhileItsBurnerRunsAndComesBackWhenItEnds) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(WindowTest, ABurnerOutlivesTheObjectThatStartedIt) {
+    StandInBurner burner;
+    ASSERT_TRUE(burner.dir.isValid());
+    {
+        QtBurnerProcess real;
+        std::string whyNot;
+        ASSERT_TRUE(real.Start(burner.folder + kBurnerProgram, "#V", [] {}, whyNot)) << whyNot;
+    }
+    EXPECT_EQ(burner.Read("ended"), "ended") << "the burner was ended with the object";
+    EXPECT_EQ(burner.Read("args"), "1:#V");
+}
+
 TEST_F(WindowTest, AMissingBurnerIsToldInABoxAndTheWindowStays) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
