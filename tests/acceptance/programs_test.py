@@ -95,6 +95,24 @@ def case_launcher(s, fixtures):
         wait_for("the launcher back on the screen", lambda: s.visible_windows("Pellam"), 20)
         expect(launcher.alive(), "the launcher ended with its burner")
 
+    # From the keyboard: Tab to the SVCD button, Space.
+    launcher.control_to_use("102", "SVCD-Burner")
+    for _ in range(8):
+        focused = [c["name"] for c in launcher.window(name="102")["controls"] if c["focus"]]
+        if focused == ["SVCD-Burner"]:
+            break
+        s.key("Tab")
+        wait_for("the focus to move", lambda: [
+            c["name"] for c in launcher.window(name="102")["controls"] if c["focus"]] != focused, 10)
+    s.key("space")
+    burner = wait_for("a burner started with Space",
+                      lambda: launcher._check_alive() or (s.programs("Vandrel") or [None])[0],
+                      START_TIMEOUT)
+    expect(cmdline(burner.pid)[1:] == ["#S"], "Space started %r" % cmdline(burner.pid)[1:])
+    s.close_window(burner.wait_window(name="102", timeout=START_TIMEOUT))
+    wait_for("the burner to end", lambda: not pid_alive(burner.pid), 30)
+    launcher.wait_window(name="102", timeout=20)
+
     # Help that cannot be opened is told in a box over the window, which stays.
     s.click(launcher.control_to_use("102", "Help"))
     box = launcher.wait_window(cls="QMessageBox")
