@@ -365,7 +365,9 @@ TEST_F(WindowTest, ABurnerOutlivesTheObjectThatStartedIt) {
     {
         QtBurnerProcess real;
         std::string whyNot;
-        ASSERT_TRUE(real.Start(burner.folder + kBurnerProgram, "#V", [] {}, whyNot)) << whyNot;
+        ASSERT_TRUE(real.Start(
+            burner.folder + kBurnerProgram, "#V", [] {}, whyNot))
+            << whyNot;
     }
     EXPECT_EQ(burner.Read("ended"), "ended") << "the burner was ended with the object";
     EXPECT_EQ(burner.Read("args"), "1:#V");
