@@ -12,6 +12,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 from desktop import Failure, Session, cmdline, pid_alive, wait_for
 
 START_TIMEOUT = 60  # a program's first window; long under the sanitizers
