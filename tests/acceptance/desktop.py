@@ -153,9 +153,6 @@ class Program:
             raise Failure("%s (pid %d) ended" % (self.name, self.pid))
         return None
 
-    def describe(self):
-        return json.dumps(self.map(), indent=1)[:6000]
-
 
 class Session:
     def __init__(self, bin_dir):
