@@ -71,7 +71,7 @@ std::intptr_t OpenUrl(UrlOpenForm form, const std::string& address, int /*showCo
     return OpenUrl(form, platform::GetShell(), platform::GetRegistry(), address);
 }
 
-std::string OpenErrorText(std::intptr_t code) {
+std::string OpenErrorReason(std::intptr_t code) {
     std::string reason;
     switch (code) {
     case 0:
@@ -121,7 +121,11 @@ std::string OpenErrorText(std::intptr_t code) {
         break;
     }
     }
-    return "Unable to open hyperlink:\n" + reason;
+    return reason;
+}
+
+std::string OpenErrorText(std::intptr_t code) {
+    return "Unable to open hyperlink:\n" + OpenErrorReason(code);
 }
 
 } // namespace controls

@@ -37,6 +37,8 @@ std::intptr_t OpenUrl(UrlOpenForm form, const std::string& address, int showComm
 std::intptr_t OpenUrl(UrlOpenForm form, platform::Shell& shell, const platform::Registry& registry,
                       const std::string& address);
 
+// Why the shell could not open something, for its result code.
+std::string OpenErrorReason(std::intptr_t code);
 // "Unable to open hyperlink:\n" and the reason for the code.
 std::string OpenErrorText(std::intptr_t code);
 

@@ -1,6 +1,7 @@
 #include "launcher/launcher_logic.h"
 
 #include "burner/app/about_box.h"
+#include "controls/open_url.h"
 
 #include <utility>
 
@@ -12,8 +13,9 @@ constexpr int kHovered = 0;
 
 } // namespace
 
-CLauncherLogic::CLauncherLogic(LauncherHost& host, BurnerProcess& process, std::string folder)
-    : host_(host), process_(process), folder_(std::move(folder)) {}
+CLauncherLogic::CLauncherLogic(LauncherHost& host, BurnerProcess& process,
+                               platform::MessageBoxes& boxes, std::string folder)
+    : host_(host), process_(process), boxes_(boxes), folder_(std::move(folder)) {}
 
 std::unique_ptr<platform::InstanceLock> CLauncherLogic::AcquireInstance() {
     auto lock = std::make_unique<platform::InstanceLock>(kLauncherLockName);
@@ -52,10 +54,10 @@ void CLauncherLogic::OnCommand(int command) {
         host_.ShowAbout();
         return;
     case kCmdHelp:
-        host_.OpenHelp(HelpPath());
+        OpenHelp();
         return;
     case kCmdHome:
-        host_.OpenHome(HomeUrl());
+        OpenHome();
         return;
     default:
         if (command >= kSysCmdAboutFirst && command <= kSysCmdAboutLast) host_.ShowAbout();
@@ -69,16 +71,38 @@ void CLauncherLogic::StartBurner(char modeLetter) {
     if (running_) return;
     running_ = true;
     host_.HideWindow();
+    const std::string program = folder_ + kBurnerProgram;
     const std::string argument = std::string("#") + modeLetter;
-    bool started = process_.Start(folder_ + kBurnerProgram, argument, [this] {
-        running_ = false;
-        host_.ShowWindow();
-    });
+    std::string whyNot;
+    bool started = process_.Start(
+        program, argument,
+        [this] {
+            running_ = false;
+            host_.ShowWindow();
+        },
+        whyNot);
     if (!started) {
-        // Nothing to wait for: the window comes back at once.
+        // Nothing to wait for: the window comes back at once, with the reason over it.
         running_ = false;
         host_.ShowWindow();
+        ReportError("Can't start the burner:\n" + program + "\n" + whyNot);
     }
+}
+
+void CLauncherLogic::OpenHelp() {
+    const std::string path = HelpPath();
+    std::intptr_t result = host_.OpenHelp(path);
+    if (result <= 32)
+        ReportError("Unable to open the help:\n" + path + "\n" + controls::OpenErrorReason(result));
+}
+
+void CLauncherLogic::OpenHome() {
+    std::intptr_t result = host_.OpenHome(HomeUrl());
+    if (result <= 32) ReportError(controls::OpenErrorText(result));
+}
+
+void CLauncherLogic::ReportError(const std::string& text) {
+    boxes_.Show(text, kLauncherCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
 std::string CLauncherLogic::HelpPath() const {

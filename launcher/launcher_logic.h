@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/instance_lock.h"
+#include "platform/message_boxes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,9 +36,9 @@ class BurnerProcess {
   public:
     virtual ~BurnerProcess() = default;
     // Starts program with the one argument; onEnded runs on the caller's thread once it has
-    // ended. False, and no onEnded, when it could not be started.
+    // ended. False, the reason in whyNot and no onEnded, when it could not be started.
     virtual bool Start(const std::string& program, const std::string& argument,
-                       std::function<void()> onEnded) = 0;
+                       std::function<void()> onEnded, std::string& whyNot) = 0;
 };
 
 // What the logic does to the window and the desktop.
@@ -47,14 +49,19 @@ class LauncherHost {
     virtual void ShowWindow() = 0;
     virtual void ShowPicture(int bitmap) = 0;
     virtual void ShowAbout() = 0;
-    virtual void OpenHelp(const std::string& path) = 0;
-    virtual void OpenHome(const std::string& url) = 0;
+    // The shell's result: above 32 is success.
+    virtual std::intptr_t OpenHelp(const std::string& path) = 0;
+    virtual std::intptr_t OpenHome(const std::string& url) = 0;
 };
+
+inline constexpr char kLauncherCaption[] = "Pellam";
 
 class CLauncherLogic {
   public:
     // folder: the launcher's own folder with its trailing '/'.
-    CLauncherLogic(LauncherHost& host, BurnerProcess& process, std::string folder);
+    // Failures (a burner, help page or home page that cannot be opened) are told in boxes.
+    CLauncherLogic(LauncherHost& host, BurnerProcess& process, platform::MessageBoxes& boxes,
+                   std::string folder);
 
     // The single-instance lock, to be held for the life of the process; null when another
     // launcher holds it (that one keeps running, this one ends without a window).
@@ -76,9 +83,13 @@ class CLauncherLogic {
 
   private:
     void StartBurner(char modeLetter);
+    void OpenHelp();
+    void OpenHome();
+    void ReportError(const std::string& text);
 
     LauncherHost& host_;
     BurnerProcess& process_;
+    platform::MessageBoxes& boxes_;
     std::string folder_;
     int states_[3] = {3, 3, 3}; // DVD, VCD, SVCD; 3 is the resting state
     int picture_ = kPictureNone;

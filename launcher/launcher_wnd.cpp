@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTimer>
@@ -18,9 +20,18 @@
 
 QtBurnerProcess::QtBurnerProcess(QObject* parent) : QObject(parent) {}
 
+QtBurnerProcess::~QtBurnerProcess() {
+    if (!m_process || m_process->state() == QProcess::NotRunning) return;
+    m_process->disconnect(this);
+    m_process->waitForFinished(-1);
+}
+
 bool QtBurnerProcess::Start(const std::string& program, const std::string& argument,
-                            std::function<void()> onEnded) {
-    if (m_process && m_process->state() != QProcess::NotRunning) return false;
+                            std::function<void()> onEnded, std::string& whyNot) {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        whyNot = "A burner is still running.";
+        return false;
+    }
     delete m_process;
     m_process = new QProcess(this);
     // The burner talks to the user itself; its output goes where the launcher's does.
@@ -32,7 +43,10 @@ bool QtBurnerProcess::Start(const std::string& program, const std::string& argum
         if (*ended) std::exchange(*ended, nullptr)();
     });
     m_process->start();
-    if (!m_process->waitForStarted(-1)) return false;
+    if (!m_process->waitForStarted(-1)) {
+        whyNot = m_process->errorString().toStdString();
+        return false;
+    }
     return true;
 }
 
@@ -56,8 +70,9 @@ CLauncherAboutDlg::CLauncherAboutDlg(const std::string& appFolder, QWidget* pare
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-CLauncherDlg::CLauncherDlg(BurnerProcess& process, const std::string& folder, QWidget* parent)
-    : QDialog(parent), m_logic(*this, process, folder) {
+CLauncherDlg::CLauncherDlg(BurnerProcess& process, const std::string& folder,
+                           platform::MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), m_logic(*this, process, boxes, folder) {
     // The dialog skin is for the other windows; this one wears "MainWnd".
     skin::RemoveWindowSkin(this);
     setObjectName("102");
@@ -90,11 +105,11 @@ CLauncherDlg::CLauncherDlg(BurnerProcess& process, const std::string& folder, QW
         about->open();
     };
     openHelp = [](const std::string& path) {
-        platform::GetShell().Open(
+        return platform::GetShell().Open(
             QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
     };
     openHome = [](const std::string& url) {
-        controls::OpenUrl(controls::UrlOpenForm::Launcher, url, controls::SW_SHOWNORMAL);
+        return controls::OpenUrl(controls::UrlOpenForm::Launcher, url, controls::SW_SHOWNORMAL);
     };
 }
 
@@ -134,10 +149,19 @@ void CLauncherDlg::ShowAbout() {
     if (showAbout) showAbout();
 }
 
-void CLauncherDlg::OpenHelp(const std::string& path) {
-    if (openHelp) openHelp(path);
+std::intptr_t CLauncherDlg::OpenHelp(const std::string& path) {
+    return openHelp ? openHelp(path) : platform::SE_ERR_NOASSOC;
 }
 
-void CLauncherDlg::OpenHome(const std::string& url) {
-    if (openHome) openHome(url);
+std::intptr_t CLauncherDlg::OpenHome(const std::string& url) {
+    return openHome ? openHome(url) : platform::SE_ERR_NOASSOC;
+}
+
+void RunLauncherWindow(CLauncherDlg& window) {
+    // Only closing the launcher's own window ends it; a box closed while it is hidden does not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    window.show();
+    loop.exec();
 }

@@ -16,14 +16,15 @@ class QLabel;
 class QProcess;
 class QTimer;
 
-// The burner as a child process; ends with this object only in the sense that it stops
-// watching: a running burner keeps running.
+// The burner as a child process, watched from the event loop. Never ended from here: an object
+// destroyed while its burner runs waits for the burner (which may be writing a disc) to end.
 class QtBurnerProcess : public QObject, public BurnerProcess {
     Q_OBJECT
   public:
     explicit QtBurnerProcess(QObject* parent = nullptr);
+    ~QtBurnerProcess() override;
     bool Start(const std::string& program, const std::string& argument,
-               std::function<void()> onEnded) override;
+               std::function<void()> onEnded, std::string& whyNot) override;
 
   private:
     QProcess* m_process = nullptr;
@@ -40,7 +41,10 @@ class CLauncherDlg : public QDialog, public skin::CommandTarget, private Launche
     Q_OBJECT
   public:
     // folder: the launcher's own folder with its trailing '/'.
-    CLauncherDlg(BurnerProcess& process, const std::string& folder, QWidget* parent = nullptr);
+    // Failures are told in boxes.
+    CLauncherDlg(BurnerProcess& process, const std::string& folder,
+                 platform::MessageBoxes& boxes = platform::GetMessageBoxes(),
+                 QWidget* parent = nullptr);
     ~CLauncherDlg() override;
 
     CLauncherLogic& Logic() { return m_logic; }
@@ -48,18 +52,18 @@ class CLauncherDlg : public QDialog, public skin::CommandTarget, private Launche
     // The bitmap the picture shows now.
     int Picture() const { return m_shown; }
 
-    // Replaceable for tests: the About box, and opening help and home page.
+    // Replaceable for tests: the About box, and opening help and home page (the shell's result).
     std::function<void()> showAbout;
-    std::function<void(const std::string&)> openHelp;
-    std::function<void(const std::string&)> openHome;
+    std::function<std::intptr_t(const std::string&)> openHelp;
+    std::function<std::intptr_t(const std::string&)> openHome;
 
   private:
     void HideWindow() override;
     void ShowWindow() override;
     void ShowPicture(int bitmap) override;
     void ShowAbout() override;
-    void OpenHelp(const std::string& path) override;
-    void OpenHome(const std::string& url) override;
+    std::intptr_t OpenHelp(const std::string& path) override;
+    std::intptr_t OpenHome(const std::string& url) override;
     void OnPreviewTimer();
 
     CLauncherLogic m_logic;
@@ -67,3 +71,8 @@ class CLauncherDlg : public QDialog, public skin::CommandTarget, private Launche
     QTimer* m_preview = nullptr;
     int m_shown = 0;
 };
+
+// The launcher's life: shows the window and runs the event loop until the window is closed.
+// Hiding the window while a burner runs leaves the loop running (a modal run of the window
+// would end there, and the burner with it).
+void RunLauncherWindow(CLauncherDlg& window);

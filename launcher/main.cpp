@@ -3,6 +3,8 @@
 #include "launcher/launcher_screenshots.h"
 #include "launcher/launcher_wnd.h"
 #include "platform/program_folder.h"
+#include "platform/qt/control_map.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "skin/skin_engine.h"
 
 #include <QApplication>
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pellam");
     QApplication::setDesktopFileName("pellam");
+    platform::QtMessageBoxes boxes;
+    platform::SetMessageBoxes(&boxes);
+    const std::unique_ptr<platform::ControlMap> controlMap =
+        platform::StartControlMapFromEnvironment();
 
     const bool skinned = skin::StartEngine(nullptr, "Pellam") == 1;
     if (skinned) {
@@ -31,12 +37,13 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QtBurnerProcess process;
-        CLauncherDlg dialog(process, platform::GetAppFolder());
+        CLauncherDlg dialog(process, platform::GetAppFolder(), boxes);
         if (screenshotDir.isEmpty())
-            dialog.exec();
+            RunLauncherWindow(dialog);
         else
             result = TakeLauncherScreenshots(dialog, screenshotDir);
     }
     if (skinned) skin::ShutdownEngine();
+    platform::SetMessageBoxes(nullptr);
     return result;
 }

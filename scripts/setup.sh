@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   ffmpeg mplayer cdrdao genisoimage libcdio-utils bchunk libxml2-utils python3 time
   mjpegtools dvdauthor dvd+rw-tools lsdvd udftools qt6-svg-dev xvfb xauth desktop-file-utils
+  xdotool openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,8 @@ SkinButton::SkinButton(const QString& name, int command, QWidget* window)
     : QPushButton(window), m_command(command) {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button of the window; Space and Return press the focused one.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
 }
 

@@ -1,5 +1,6 @@
 // A named button the skin puts on a window. It knows whether the mouse is over it, which is what
-// the programs read back as the button's state.
+// the programs read back as the button's state. It takes the keyboard focus like any push button;
+// the skin's style sheet draws the focus (":focus").
 #pragma once
 
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/qt/burner_dialog_host.h"
 #include "platform/library_loader.h"
+#include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/registry.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const std::unique_ptr<platform::ControlMap> controlMap =
+        platform::StartControlMapFromEnvironment();
     platform::QtMessageLoop loop;
     platform::QtMessageBoxes boxes;
     platform::SetMessageBoxes(&boxes);
