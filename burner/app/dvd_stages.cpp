@@ -157,6 +157,10 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         job_.SetState(19, false);
         return;
     }
+    if (job_.StopPending()) {
+        job_.EndStopped();
+        return;
+    }
     job_.SetState(18, false);
     StartMuxThread();
     job_.SetState(14, false);
@@ -168,6 +172,10 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
         return;
     }
     job_.SetState(15, false);
+    if (job_.StopPending()) {
+        job_.EndStopped();
+        return;
+    }
     if (fileIndex_ < static_cast<int>(listPaths_.size()) - 1) {
         ++fileIndex_;
         StartDemux();
@@ -194,6 +202,11 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
     case engines::kAuthorSucceeded:
         job_.SetState(12, false);
         job_.SetImageReady();
+        if (job_.StopPending()) {
+            // The folder is whole and kept; only its burn is not started.
+            job_.EndStopped();
+            return false;
+        }
         return true;
     case engines::kAuthorFailed:
         job_.SetState(13, false);

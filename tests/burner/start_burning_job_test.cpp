@@ -100,10 +100,28 @@ struct WatchedJob : CStartBurningJob {
     }
 };
 
+// A stop question that does not hold the job: while it is open `meanwhile` moves the job on.
+// Answers OK, or IDCANCEL once the job has closed it.
+class OpenQuestion : public platform::RecordingMessageBoxes {
+  public:
+    std::function<void()> meanwhile;
+    int closed = 0;
+    int Show(const std::string& text, const std::string& caption, unsigned type) override {
+        int answer = RecordingMessageBoxes::Show(text, caption, type);
+        if (!meanwhile) return answer;
+        auto during = std::move(meanwhile);
+        meanwhile = nullptr;
+        int closedBefore = closed;
+        during();
+        return closed > closedBefore ? platform::IDCANCEL : answer;
+    }
+    void CloseOpenBoxes() override { ++closed; }
+};
+
 struct JobTest : ::testing::Test {
     platform::ManualMessageLoop loop;
     FixedClock clock;
-    platform::RecordingMessageBoxes boxes;
+    OpenQuestion boxes;
     TestFolderHost host;
     BurnSettings settings;
     std::string root;
@@ -406,6 +424,105 @@ TEST_F(CdJobTest, AbortDuringTheBurn) {
     EXPECT_EQ(job->View().startCaption, "Burn");
 }
 
+// The burn ended while its stop question was open: the question closes by itself and nothing
+// is aborted.
+TEST_F(CdJobTest, StopQuestionClosesWhenTheJobEndsMeanwhile) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_EQ(job->Job().State(), 4);
+    boxes.meanwhile = [&] {
+        cd.FireBurnDone(nullptr);
+        Pump();
+    };
+    job->OnStart();
+    EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
+    EXPECT_EQ(boxes.closed, 1);
+    EXPECT_EQ(Count("Abort"), 0);
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(job->View().startCaption, "Burn");
+    // Asked while nothing runs, the question is not closed by anything.
+    job->OnStart();
+    cd.FireBurnDone(nullptr);
+    Pump();
+    EXPECT_EQ(boxes.closed, 1);
+}
+
+// The Image Recorder's disc went into a file: the log says which.
+TEST_F(CdJobTest, LogSaysWhereTheRecorderPutTheDisc) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    cd.recordedPath = "/home/user/Pellam/discs/My_VCD-1.cue";
+    cd.FireBurnDone(nullptr);
+    Pump();
+    std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Burned the disc successfully.",
+                                        std::string(kRecordedDiscLog) + cd.recordedPath, "Done!"}));
+}
+
+// A further copy carries the label the image was built with, whatever the field says meanwhile.
+TEST_F(CdJobTest, FurtherCopyKeepsTheLabelOfItsImage) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    job->label = "Holiday";
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    cd.FireBurnDone(nullptr);
+    Pump();
+    ASSERT_FALSE(job->View().labelEnabled);
+    job->label = "Something else";
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_EQ(cd.setOptions.size(), 2u);
+    EXPECT_STREQ(cd.setOptions.back().label, "Holiday");
+    EXPECT_EQ(job->label, "Holiday");
+    EXPECT_EQ(job->Values().cuePath, root + "/out/Holiday/VideoCD.cue");
+}
+
+// A build that fails says why, after the job's own line; a stopped or failed build leaves no
+// image files behind that it wrote, and an earlier image it never touched stays.
+TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    const std::string missing = root + "/gone.mpg";
+    Open(DISC_VCD, {missing});
+    fs::create_directories(root + "/out/My VCD");
+    testfiles::WriteAll(root + "/out/My VCD/VideoCD.bin", "an earlier image");
+    testfiles::WriteAll(root + "/out/My VCD/VideoCD.cue", "its cue sheet");
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[2], "Failed to create the cue image.");
+    EXPECT_NE(log[3].find(missing), std::string::npos) << log[3];
+    EXPECT_EQ(log[4], "Failed!");
+    EXPECT_EQ(testfiles::ReadAll(root + "/out/My VCD/VideoCD.bin"), "an earlier image");
+    EXPECT_EQ(testfiles::ReadAll(root + "/out/My VCD/VideoCD.cue"), "its cue sheet");
+
+    // Stopped once the image is being written.
+    TearDown();
+    SetUp();
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
+    job->OnStart();
+    const std::string bin = root + "/out/My VCD/VideoCD.bin";
+    ASSERT_TRUE(PumpUntil([&] {
+        std::error_code ec;
+        return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
+    }));
+    ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
+    boxes.Answer(IDOK);
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    EXPECT_EQ(Log().back(), "Failed!");
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
+}
+
 TEST_F(CdJobTest, ElapsedTimeTicksWhileTheJobRuns) {
     Writer(engines::FakeCdMedium::BlankCdR());
     Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
@@ -544,6 +661,30 @@ TEST_F(DvdJobTest, StopWhileDemultiplexingAsksThenAborts) {
     ASSERT_TRUE(mpgtx.DemuxFail("Aborted by user."));
     Pump();
     EXPECT_EQ(job->View().status, "Failed to demultiplex mpeg file.");
+}
+
+// Stop was asked while a file was demultiplexed, and answered once it was being multiplexed:
+// the multiplexing (which cannot be interrupted) ends the job, no further file is touched.
+TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), 17);
+    boxes.meanwhile = [&] {
+        ASSERT_TRUE(mpgtx.DemuxDone());
+        Pump();
+    };
+    job->OnStart();
+    EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
+    EXPECT_FALSE(mpgtx.AbortRequested());
+    ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
+    EXPECT_EQ(mpgtx.demuxInputs.size(), 1u);
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{kAbortedByUserLog, "Failed!"}));
+    EXPECT_EQ(job->View().startCaption, "Start");
+    EXPECT_TRUE(job->View().startEnabled);
+    EXPECT_TRUE(job->View().cancelEnabled);
 }
 
 TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {

@@ -242,6 +242,8 @@ struct DlgTest : ::testing::Test {
         return true;
     }
     QString Log() { return Get<QPlainTextEdit>("1056")->toPlainText(); }
+    // The whole output folder: the edit shows what fits of it.
+    QString OutputFolder() { return Get<QLineEdit>("1046")->toolTip(); }
     // Types over the disc label, as a user does.
     void TypeLabel(const QString& text) {
         auto* label = Get<QLineEdit>("1023");
@@ -256,7 +258,7 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     Open(DISC_VCD, {Fixture("vcd_pal.mpg"), Fixture("vcd_pal.mpg")});
     EXPECT_EQ(dlg->windowTitle(), "Start Burning");
     EXPECT_EQ(Text("1023"), "My VCD");
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/out/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/out/"));
     EXPECT_EQ(Text("1042"), kPromptStart);
     EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
     for (const char* id : {"1035", "1051", "1052", "1053", "1054", "1055", "1059"})
@@ -307,7 +309,7 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     EXPECT_TRUE(Get<QWidget>("1042")->isVisible());
     EXPECT_FALSE(Get<QWidget>("1032")->isVisible());
     EXPECT_FALSE(Get<QWidget>("1047")->isEnabled()) << "the image is ready: the folder stays";
-    EXPECT_TRUE(Get<QWidget>("1023")->isEnabled());
+    EXPECT_FALSE(Get<QWidget>("1023")->isEnabled()) << "and so does the label it carries";
     for (const char* line :
          {"Starting...", "Creating the cue image...", "Created the cue image successfully.",
           "Burning...", "Burned the disc successfully.", "Done!"})
@@ -396,11 +398,11 @@ TEST_F(DlgTest, NoWriterAndSelectOfTheOutputFolder) {
     };
     Click("1047");
     EXPECT_EQ(asked, QString::fromStdString(root + "/out/"));
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/elsewhere/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/elsewhere/"));
     EXPECT_EQ(settings.outputFolder, root + "/elsewhere/");
     dlg->chooseFolder = [](QWidget*, const QString&) { return QString(); }; // Cancel
     Click("1047");
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/elsewhere/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/elsewhere/"));
 
     fs::create_directories(root + "/elsewhere");
     Click("1027");
