@@ -272,6 +272,7 @@ void CStartBurningJob::AfterEntry() {
         heldMessages_.pop_front();
         OnMessage(m.message, m.wParam, m.lParam);
     }
+    if (onSettled) onSettled();
 }
 
 // ---- VCD and SVCD ----

@@ -17,6 +17,7 @@
 #include "vcdbuild/vcd_build.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,10 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     bool letterBox = false;
     WriterCombo writers;
     TempDriveList tempDrives;
+
+    // Called whenever the job has finished handling an input or a message (drive calls included),
+    // so that the window shows where it went; the window may have painted in between.
+    std::function<void()> onSettled;
 
     const BurnJobView& View() const { return job_.View(); }
     CBurnJob& Job() { return job_; }

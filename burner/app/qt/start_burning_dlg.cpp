@@ -81,6 +81,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
     setFont(QFont("Arial", 9));
     BuildWidgets();
     job_->AttachLoop(loop_);
+    job_->onSettled = [this] { Render(); };
     if (auto* object = dynamic_cast<QObject*>(loop_)) object->installEventFilter(this);
     renderTimer_ = new QTimer(this);
     connect(renderTimer_, &QTimer::timeout, this, &CStartBurningDlg::Render);
@@ -95,6 +96,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
 CStartBurningDlg::~CStartBurningDlg() {
     if (auto* object = dynamic_cast<QObject*>(loop_)) object->removeEventFilter(this);
     // The job ends a build still running and removes the work folder.
+    job_->onSettled = nullptr;
     job_.reset();
 }
 
@@ -177,6 +179,7 @@ void CStartBurningDlg::BuildWidgets() {
     elapsed_->hide();
 
     startButton_ = Named(new QPushButton("Start", this), 1027);
+    startButton_->installEventFilter(this); // a double click is one click
     cancelButton_ = Named(new QPushButton("Cancel", this), 2);
     // Enter does nothing, so neither button is the default one.
     startButton_->setAutoDefault(false);
@@ -298,6 +301,12 @@ void CStartBurningDlg::OnSelect() {
 }
 
 void CStartBurningDlg::OnStartClicked() {
+    // The second click of a double click would stop (or start again) the job the first one
+    // started, or ask to stop one that has already ended.
+    if (startDoubleClicked_) {
+        startDoubleClicked_ = false;
+        return;
+    }
     TakeValues();
     job_->OnStart();
     Render();
@@ -319,6 +328,11 @@ void CStartBurningDlg::closeEvent(QCloseEvent* event) {
 }
 
 bool CStartBurningDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == startButton_) {
+        if (event->type() == QEvent::MouseButtonPress) startDoubleClicked_ = false;
+        if (event->type() == QEvent::MouseButtonDblClick) startDoubleClicked_ = true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == outputEdit_) {
         if (event->type() == QEvent::Resize) ShowOutputFolder();
         return QDialog::eventFilter(watched, event);

@@ -73,6 +73,7 @@ class CStartBurningDlg : public QDialog {
     platform::MessageLoop* loop_;
     std::string shownLog_;
     bool renderQueued_ = false;
+    bool startDoubleClicked_ = false; // the press of Start now held is a double click's second
     bool rendering_ = false;
 
     QLineEdit* outputEdit_ = nullptr;
