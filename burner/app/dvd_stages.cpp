@@ -108,11 +108,12 @@ void CDvdStages::StartMuxThread() {
     g_muxThreadParam.fileIndex = fileIndex_;
     g_muxThreadParam.segment = 1;
     g_muxThreadParam.doneBytes = 0;
-    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_);
+    muxError_.clear();
+    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_, &muxError_);
 }
 
 int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
-                              std::string prefix) {
+                              std::string prefix, std::string* error) {
     int index = param->fileIndex;
     std::string base = DemuxBase(prefix, index);
     std::string video = base + ".m2v";
@@ -127,6 +128,7 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     std::memset(&record, 0, sizeof record);
     engines::FillMplexParam(record, inputs, SegmentPattern(prefix, index));
     multiplexer->mplex(&record);
+    if (record.status != 0 && error) *error = multiplexer->LastError();
 
     unlink(video.c_str());
     unlink(audio.c_str());
@@ -168,6 +170,8 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
 
 void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (wParam == 1) {
+        if (worker_.joinable()) worker_.join(); // it has posted its end
+        job_.SetFailureDetail(muxError_);
         job_.SetState(16, false);
         return;
     }
@@ -209,6 +213,7 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
         }
         return true;
     case engines::kAuthorFailed:
+        job_.SetFailureDetail(c_.author.LastError());
         job_.SetState(13, false);
         return false;
     default:

@@ -690,15 +690,19 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
 TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{}, std::nullopt}}; // the status stays 9999
+    // The status stays 9999; the multiplexer says why.
+    mplex.script = {{{}, std::nullopt}};
+    mplex.reasons = {"**ERROR: [mplex] Could not open video input"};
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
     EXPECT_EQ(job->View().status, "Mutliplexing ...");
     EXPECT_TRUE(job->View().multiplexTimer);
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
-    EXPECT_EQ(Log().back(), "Failed!");
-    EXPECT_EQ(Log()[Log().size() - 2], "Failed to multiplex the video and audio stream");
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Failed to multiplex the video and audio stream",
+                                        "**ERROR: [mplex] Could not open video input", "Failed!"}));
     EXPECT_EQ(job->View().startCaption, "Start");
     EXPECT_FALSE(job->View().multiplexTimer);
     EXPECT_FALSE(fs::exists(Work() + "000.m2v"));
@@ -709,9 +713,12 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     Pump();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
     ASSERT_EQ(job->Job().State(), 11);
-    ASSERT_TRUE(author.Fail());
+    ASSERT_TRUE(author.Fail("ERR:  Cannot open VOB file"));
     Pump();
-    EXPECT_EQ(Log().back(), "Failed!");
+    log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Failed to create DVD image", "ERR:  Cannot open VOB file",
+                                        "Failed!"}));
     EXPECT_EQ(job->View().status, "Failed to create DVD image");
     EXPECT_FALSE(job->View().startEnabled);
     EXPECT_TRUE(job->View().cancelEnabled);
