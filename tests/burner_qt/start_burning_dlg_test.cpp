@@ -797,12 +797,17 @@ struct UiStall : DlgTest {
     }
 };
 
+// The build, then the moment it ends and the Image Recorder's burn starts (the disc test and
+// the burn's start are drive calls of the window), then the recording, measured apart.
 TEST_F(UiStall, DuringALargeBuild) {
     const char* clip = std::getenv("PELLAM_UI_STALL_CLIP");
     if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_CLIP to a VideoCD MPEG file to measure";
-    cd.devices = {
-        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
-    Open(DISC_VCD, {clip, clip, clip, clip});
+    testenv::ScopedHome home(root + "/home");
+    auto real = engines::MakeSystemCdEngine();
+    Open(DISC_VCD, {clip, clip, clip, clip}, real.get());
+    auto* writers = Get<QComboBox>("1020");
+    writers->setCurrentIndex(writers->findText("Image Recorder", Qt::MatchContains));
+    ASSERT_GE(writers->currentIndex(), 0);
     StallProbe probe;
     probe.Start();
     QTest::qWait(50);
@@ -810,15 +815,20 @@ TEST_F(UiStall, DuringALargeBuild) {
     build.start();
     Click("1027");
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }, 600));
-    probe.Stop();
     qint64 took = build.elapsed();
-    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
+    qint64 building = probe.TakeWorst();
+    ASSERT_TRUE(WaitFor([&] { return !dlg->Job().Job().Running(); }, 600));
+    probe.Stop();
+    qint64 recorded = build.elapsed() - took;
+    ASSERT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
     qint64 idle = IdleBaseline(took);
     std::printf("UI stall during a VideoCD build: max %lld ms (idle baseline %lld ms); build of "
-                "%lld MB took %lld ms, %lld ticks\n",
-                static_cast<long long>(probe.Worst()), static_cast<long long>(idle),
+                "%lld MB took %lld ms, %lld ticks; from the build's end through the Image "
+                "Recorder's burn (%lld ms): max %lld ms\n",
+                static_cast<long long>(building), static_cast<long long>(idle),
                 static_cast<long long>(fs::file_size(dlg->Job().Values().binPath) >> 20),
-                static_cast<long long>(took), static_cast<long long>(probe.Ticks()));
+                static_cast<long long>(took), static_cast<long long>(probe.Ticks()),
+                static_cast<long long>(recorded), static_cast<long long>(probe.Worst()));
 }
 
 // Demultiplexing, multiplexing and authoring with the real components; then the Image Recorder
