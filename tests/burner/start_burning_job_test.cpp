@@ -133,6 +133,7 @@ struct JobTest : ::testing::Test {
     std::unique_ptr<WatchedJob> job;
     int maxBar = 0;
     std::vector<std::string> statuses;
+    bool sawMultiplexTimer = false;
 
     void SetUp() override {
         root = ::testing::TempDir() + "startjob-" +
@@ -177,6 +178,7 @@ struct JobTest : ::testing::Test {
     }
     void Watch() {
         maxBar = std::max(maxBar, job->View().bar);
+        sawMultiplexTimer = sawMultiplexTimer || job->View().multiplexTimer;
         if (statuses.empty() || statuses.back() != job->View().status)
             statuses.push_back(job->View().status);
     }
@@ -204,6 +206,15 @@ struct JobTest : ::testing::Test {
 struct CdJobTest : JobTest {
     void Writer(const engines::FakeCdMedium& medium) {
         cd.devices = {{"E: PELLAM CDRW", engines::kCdWriterCapabilities, medium}};
+    }
+    // A blank CD-R in the writer, Start, and the image of `file` built: the burn has started.
+    void StartUpToTheBurn(const char* file, const std::string& label = "My VCD") {
+        Writer(engines::FakeCdMedium::BlankCdR());
+        Open(DISC_VCD, {Fixture(file)});
+        job->label = label;
+        job->OnStart();
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+        ASSERT_EQ(job->Job().State(), 4) << ::testing::PrintToString(Log());
     }
     // Runs the job from Start to the burn: the build on its thread, then the engine's burn.
     void BuildAndBurn() {
@@ -407,11 +418,7 @@ TEST_F(CdJobTest, StopDuringTheBuildStopsTheBuilder) {
 }
 
 TEST_F(CdJobTest, AbortDuringTheBurn) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, {Fixture("vcd_film.mpg")});
-    job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_film.mpg"));
     boxes.Answer(IDOK);
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
@@ -427,11 +434,7 @@ TEST_F(CdJobTest, AbortDuringTheBurn) {
 // The burn ended while its stop question was open: the question closes by itself and nothing
 // is aborted.
 TEST_F(CdJobTest, StopQuestionClosesWhenTheJobEndsMeanwhile) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
-    job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
     boxes.meanwhile = [&] {
         cd.FireBurnDone(nullptr);
         Pump();
@@ -451,10 +454,7 @@ TEST_F(CdJobTest, StopQuestionClosesWhenTheJobEndsMeanwhile) {
 
 // The Image Recorder's disc went into a file: the log says which.
 TEST_F(CdJobTest, LogSaysWhereTheRecorderPutTheDisc) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
-    job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
     cd.recordedPath = "/home/user/Pellam/discs/My_VCD-1.cue";
     cd.FireBurnDone(nullptr);
     Pump();
@@ -467,11 +467,7 @@ TEST_F(CdJobTest, LogSaysWhereTheRecorderPutTheDisc) {
 
 // A further copy carries the label the image was built with, whatever the field says meanwhile.
 TEST_F(CdJobTest, FurtherCopyKeepsTheLabelOfItsImage) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
-    job->label = "Holiday";
-    job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg", "Holiday"));
     cd.FireBurnDone(nullptr);
     Pump();
     ASSERT_FALSE(job->View().labelEnabled);
@@ -696,8 +692,9 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
-    EXPECT_EQ(job->View().status, "Mutliplexing ...");
-    EXPECT_TRUE(job->View().multiplexTimer);
+    // The scripted multiplexer may end before the pump does: what the job showed in between.
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Mutliplexing ..."), statuses.end());
+    EXPECT_TRUE(sawMultiplexTimer);
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
     std::vector<std::string> log = Log();
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
