@@ -68,11 +68,12 @@ class CStartBurningJob::BuildRelay : public platform::MessageTarget {
     }
 };
 
-// What the build thread uses; shared, so that it stays valid for a thread left to finish alone.
+// What the build thread uses, shared between the dialog and that thread.
 struct CStartBurningJob::BuildRun {
     VcdBuildOptions options;
     int cancel = 0; // m_nCancelBuild: the dialog writes, the builder polls
     std::atomic<bool> ended{false};
+    long result = -1; // the builder's, once the thread has ended
     BuildRelay relay;
 
     void Cancel() { std::atomic_ref<int>(cancel).store(1); }
@@ -91,6 +92,7 @@ struct CStartBurningJob::BuildRun {
         // got going must not be wiped out.
         platform::SendMessage(window, WM_BUILD_STATE, 1, 0);
         long result = VcdBuildImage(window, kBuildMessageName, &run->options, &run->cancel);
+        run->result = result;
         platform::SendMessage(
             window, message, 1,
             reinterpret_cast<platform::LPARAM>(BuildResultText(result, run->Cancelled())));
@@ -170,14 +172,15 @@ CStartBurningJob::CStartBurningJob(StartBurningServices services)
 CStartBurningJob::~CStartBurningJob() {
     if (build_) {
         build_->relay.job = nullptr;
-        if (build_->ended) {
-            JoinBuild();
-        } else if (buildThread_.joinable()) {
-            // The thread may be waiting for this window to take a message; it must not be
-            // waited for here. It stops at its next pack and ends on its own.
+        if (!build_->ended) {
+            // The build stops at its next pack. Its window is forgotten first, so that a message
+            // it is sending (or sends from now on) no longer waits for this thread.
             build_->Cancel();
-            buildThread_.detach();
+            if (platform::MessageLoop* loop = build_->relay.Loop()) loop->Forget(&build_->relay);
         }
+        const bool stopped = !build_->ended;
+        JoinBuild();
+        if (stopped && build_->result != 0) RemoveUnfinishedImage();
     }
     stages_.reset();
     dvdWriter_.reset();
@@ -361,6 +364,7 @@ void CStartBurningJob::OnBuildState(platform::WPARAM wParam, platform::LPARAM lP
 // A failed or stopped build leaves no image behind that looks whole; a file it never opened (an
 // image of an earlier job under the same label) stays as it was.
 void CStartBurningJob::RemoveUnfinishedImage() {
+    if (!build_) return;
     auto remove = [](const std::string& path, const FileMark& before) {
         FileMark now = MarkFile(path);
         if (!now.existed) return;
@@ -369,8 +373,9 @@ void CStartBurningJob::RemoveUnfinishedImage() {
             return;
         ::unlink(path.c_str());
     };
-    remove(values_.binPath, binMark_);
-    remove(values_.cuePath, cueMark_);
+    // The build's own paths: the dialog's may have moved on to another label since.
+    remove(build_->options.binPath, binMark_);
+    remove(build_->options.cuePath, cueMark_);
 }
 
 void CStartBurningJob::OnBuildLog(platform::WPARAM wParam, platform::LPARAM lParam) {

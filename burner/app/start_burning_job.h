@@ -56,8 +56,8 @@ struct StartBurningServices {
 class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
   public:
     explicit CStartBurningJob(StartBurningServices services);
-    // Ends a build still running (cancel, then wait for its end), waits for a multiplexing run,
-    // and deletes the work folder named in the settings.
+    // Ends a build still running (cancel, then wait for its end; what it wrote is removed),
+    // waits for a multiplexing run, and deletes the work folder named in the settings.
     ~CStartBurningJob() override;
     CStartBurningJob(const CStartBurningJob&) = delete;
     CStartBurningJob& operator=(const CStartBurningJob&) = delete;

@@ -519,6 +519,23 @@ TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
     EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
 }
 
+// The window goes away while the image is written: the build is stopped and waited for, and
+// what it wrote goes with it.
+TEST_F(CdJobTest, ClosingDuringTheBuildStopsItAndRemovesItsFiles) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
+    job->OnStart();
+    const std::string bin = root + "/out/My VCD/VideoCD.bin";
+    ASSERT_TRUE(PumpUntil([&] {
+        std::error_code ec;
+        return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
+    }));
+    ASSERT_EQ(job->Job().State(), 8) << "the build ended before the window went";
+    job.reset(); // the build thread is waiting for this thread to take its message
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
+}
+
 TEST_F(CdJobTest, ElapsedTimeTicksWhileTheJobRuns) {
     Writer(engines::FakeCdMedium::BlankCdR());
     Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
