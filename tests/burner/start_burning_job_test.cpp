@@ -207,6 +207,19 @@ struct CdJobTest : JobTest {
     void Writer(const engines::FakeCdMedium& medium) {
         cd.devices = {{"E: PELLAM CDRW", engines::kCdWriterCapabilities, medium}};
     }
+    // A blank CD-R in the writer, Start on four files, and the build has begun writing the image
+    // (it is still running).
+    void StartUpToTheImageWriting() {
+        Writer(engines::FakeCdMedium::BlankCdR());
+        Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
+        job->OnStart();
+        const std::string bin = root + "/out/My VCD/VideoCD.bin";
+        ASSERT_TRUE(PumpUntil([&] {
+            std::error_code ec;
+            return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
+        }));
+        ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
+    }
     // A blank CD-R in the writer, Start, and the image of `file` built: the burn has started.
     void StartUpToTheBurn(const char* file, const std::string& label = "My VCD") {
         Writer(engines::FakeCdMedium::BlankCdR());
@@ -502,15 +515,8 @@ TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
     // Stopped once the image is being written.
     TearDown();
     SetUp();
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
-    job->OnStart();
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheImageWriting());
     const std::string bin = root + "/out/My VCD/VideoCD.bin";
-    ASSERT_TRUE(PumpUntil([&] {
-        std::error_code ec;
-        return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
-    }));
-    ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
     boxes.Answer(IDOK);
     job->OnStart();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
@@ -522,15 +528,8 @@ TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
 // The window goes away while the image is written: the build is stopped and waited for, and
 // what it wrote goes with it.
 TEST_F(CdJobTest, ClosingDuringTheBuildStopsItAndRemovesItsFiles) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
-    job->OnStart();
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheImageWriting());
     const std::string bin = root + "/out/My VCD/VideoCD.bin";
-    ASSERT_TRUE(PumpUntil([&] {
-        std::error_code ec;
-        return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
-    }));
-    ASSERT_EQ(job->Job().State(), 8) << "the build ended before the window went";
     job.reset(); // the build thread is waiting for this thread to take its message
     EXPECT_FALSE(fs::exists(bin));
     EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
