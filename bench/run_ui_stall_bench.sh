@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # How long the Start Burning window stops answering while it works: a 10 ms timer on the
 # window's thread records its longest lateness during the build of a VideoCD image (four copies
-# of a 60-second VideoCD clip, scripted CD engine) and during the preparation of a DVD
-# (demultiplexing, multiplexing and authoring four copies of a 60-second DVD clip with the real
-# components; the Image Recorder then records the disc, reported apart). Each figure is printed
-# beside the same timer's lateness with the window idle for as long, measured in the same run.
+# of a 60-second VideoCD clip), then from the build's end, when the burn is started, through the
+# Image Recorder's recording of the disc; and during the preparation of a DVD (demultiplexing,
+# multiplexing and authoring four copies of a 60-second DVD clip with the real components; the
+# Image Recorder then records the disc, reported apart). Each build figure is printed beside the
+# same timer's lateness with the window idle for as long, measured in the same run.
 # Both clips are made here with ffmpeg. Target: under 100 ms.
 # Usage: bench/run_ui_stall_bench.sh [BUILD-DIR]   (default build-uistall, a Release build with tests)
 set -euo pipefail

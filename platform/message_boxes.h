@@ -32,6 +32,9 @@ class MessageBoxes {
     virtual int Show(const std::string& text, const std::string& caption, unsigned type) = 0;
     // type is the sound: MB_OK for the default beep, or one of the icons.
     virtual void Beep(unsigned type) = 0;
+    // Closes the boxes now open on the calling thread as if cancelled (their Show returns
+    // IDCANCEL): for a question whose matter has gone while it was open.
+    virtual void CloseOpenBoxes() {}
 };
 
 // Records every box and beep; answers from a script, and when it runs dry with the box's first

@@ -55,11 +55,15 @@ void CBurnJob::EnableInputs(bool enable) {
         }
     }
     view_.writerListEnabled = enable;
-    view_.labelEnabled = enable;
+    // The label named the image's volume and its folder: a kept image keeps its label too, so
+    // that a further copy is never recorded under a name the disc does not carry.
+    view_.labelEnabled = enable && !imageReady_;
 }
 
 void CBurnJob::BeginJobUi() {
     startTick_ = clock_.TickMs();
+    stopPending_ = false;
+    failureDetail_.clear();
     view_.elapsedTimer = true;
     EnableInputs(false);
     view_.promptVisible = false;
@@ -88,6 +92,21 @@ void CBurnJob::MarkBurned() {
 
 double CBurnJob::ElapsedSeconds() const {
     return static_cast<std::uint32_t>(clock_.TickMs() - startTick_) * 0.001;
+}
+
+void CBurnJob::LogFailureDetail() {
+    if (!failureDetail_.empty()) Log(failureDetail_);
+    failureDetail_.clear();
+}
+
+void CBurnJob::EndStopped() {
+    stopPending_ = false;
+    view_.eraseTimer = false;
+    view_.multiplexTimer = false;
+    Log(kAbortedByUserLog);
+    Log("Failed!");
+    SetStatus(kAbortedByUserLog);
+    EndJob(imageReady_ ? "Burn" : "Start", true);
 }
 
 void CBurnJob::EndJob(const char* caption, bool startEnabled) {
@@ -156,6 +175,7 @@ void CBurnJob::SetState(int state, bool beginJob) {
         break;
     case 10:
         Log("Failed to create the cue image.");
+        LogFailureDetail();
         Log("Failed!");
         SetStatus("Fail to create image.");
         EndJob("Start", true);
@@ -173,6 +193,7 @@ void CBurnJob::SetState(int state, bool beginJob) {
         break;
     case 13:
         Log("Failed to create DVD image");
+        LogFailureDetail();
         Log("Failed!");
         SetStatus("Failed to create DVD image");
         EndJob("Start", false);
@@ -188,6 +209,7 @@ void CBurnJob::SetState(int state, bool beginJob) {
         break;
     case 16:
         Log("Failed to multiplex the video and audio stream");
+        LogFailureDetail();
         Log("Failed!");
         SetStatus("Failed to Multiplex");
         view_.multiplexTimer = false;
@@ -222,34 +244,45 @@ void CBurnJob::OnCdProcess(float percent) {
     }
 }
 
-void CBurnJob::OnCdBurnDone(const char* errorText) {
+void CBurnJob::LogRecordedPath(const std::string& recordedPath) {
+    if (!recordedPath.empty()) Log(kRecordedDiscLog + recordedPath);
+}
+
+void CBurnJob::OnCdBurnDone(const char* errorText, const std::string& recordedPath) {
     if (errorText && *errorText) {
         Log(errorText);
         Log("Failed!");
         SetStatus(errorText);
     } else {
         Log("Burned the disc successfully.");
+        LogRecordedPath(recordedPath);
         Log("Done!");
         SetStatus("Burn the disc successfully.");
     }
     SetState(5, false);
 }
 
-void CBurnJob::BurnReadyImage(CdWriter& writer, const std::string& cuePath,
-                              const std::string& label) {
-    SetState(writer.BurnCdImage(cuePath, label) == 0 ? 4 : 6, false);
+void CBurnJob::BurnReadyImage(CdWriter& writer, platform::SlowWork* slow,
+                              const std::string& cuePath, const std::string& label) {
+    int result = -1;
+    AskDrive(slow, [&] { result = writer.BurnCdImage(cuePath, label); });
+    SetState(result == 0 ? 4 : 6, false);
 }
 
-bool CBurnJob::OnCdEraseDone(CdWriter& writer, const std::string& cuePath,
-                             const std::string& label) {
+bool CBurnJob::OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
+                             platform::SlowWork* slow) {
     SetState(2, false);
+    if (stopPending_) {
+        EndStopped();
+        return false;
+    }
     if (!imageReady_) return true;
-    BurnReadyImage(writer, cuePath, label);
+    BurnReadyImage(writer, slow, cuePath, label);
     return false;
 }
 
 void CBurnJob::OnBuildState(bool started, long result, CdWriter& writer, const std::string& cuePath,
-                            const std::string& label) {
+                            const std::string& label, platform::SlowWork* slow) {
     if (started) return;
     if (result != 0) {
         SetState(10, false);
@@ -257,7 +290,7 @@ void CBurnJob::OnBuildState(bool started, long result, CdWriter& writer, const s
     }
     imageReady_ = true;
     SetState(9, false);
-    BurnReadyImage(writer, cuePath, label);
+    BurnReadyImage(writer, slow, cuePath, label);
 }
 
 CdStartResult CBurnJob::RefuseDisc(CdStartPieces& p, const char* message) {
@@ -278,19 +311,37 @@ void CBurnJob::AskDrive(platform::SlowWork* slow, const std::function<void()>& a
     view_.cancelEnabled = cancel;
 }
 
-CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
-    const unsigned okCancelInfo = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
-    if (state_ == 4) {
-        if (p.messages.Show(kAbortBurnQuestion, kWriterBoxCaption, okCancelInfo) != platform::IDOK)
-            return CdStartResult::Stopped;
-        if (std::int32_t r = p.writer.AbortCd()) p.writer.ShowEngineError(r);
-        return CdStartResult::AbortRequested;
-    }
-    if (state_ == 8) {
-        if (p.messages.Show(kAbortBuildQuestion, kWriterBoxCaption, okCancelInfo) != platform::IDOK)
-            return CdStartResult::Stopped;
+CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
+    // The job went on while the question was open: what runs now is what stops.
+    if (!Running()) return CdStartResult::Stopped;
+    switch (state_) {
+    case 8:
         cancelBuild_ = 1;
         return CdStartResult::CancelRequested;
+    case 1:
+        // The engine's erase-done event follows an abort as after a whole erase.
+        stopPending_ = true;
+        [[fallthrough]];
+    case 4:
+    case 7: {
+        std::int32_t r = 0;
+        AskDrive(p.slowWork, [&] { r = p.writer.AbortCd(); });
+        if (r) p.writer.ShowEngineError(r);
+        return CdStartResult::AbortRequested;
+    }
+    default:
+        return CdStartResult::Stopped;
+    }
+}
+
+CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
+    const unsigned okCancelInfo = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
+    if (state_ == 4 || state_ == 8) {
+        // The question is modal but the job is not held: its events go on arriving meanwhile.
+        const char* question = state_ == 4 ? kAbortBurnQuestion : kAbortBuildQuestion;
+        if (p.messages.Show(question, kWriterBoxCaption, okCancelInfo) != platform::IDOK)
+            return CdStartResult::Stopped;
+        return StopRunningStage(p);
     }
     if (!imageReady_ && !PrepareCdJob(p.folders, p.folderHost)) return CdStartResult::Stopped;
 
@@ -304,7 +355,10 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     }
     int row = p.writers.GetCurSel();
     const std::string& entry = p.writers.rows[row >= 0 ? row : 0];
-    if (std::int32_t r = p.writer.SelectCdWriter(entry.empty() ? '\0' : entry[0])) {
+    std::int32_t selected = 0;
+    AskDrive(p.slowWork,
+             [&] { selected = p.writer.SelectCdWriter(entry.empty() ? '\0' : entry[0]); });
+    if (std::int32_t r = selected) {
         p.writer.ShowEngineError(r);
         return CdStartResult::Stopped;
     }
@@ -336,7 +390,9 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
                 Log("Failed.");
                 return CdStartResult::Stopped;
             }
-            if (p.writer.EraseCd() == 0) {
+            int erase = -1;
+            AskDrive(p.slowWork, [&] { erase = p.writer.EraseCd(); });
+            if (erase == 0) {
                 SetState(1, true);
                 return CdStartResult::Erasing;
             }
@@ -350,7 +406,9 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     }
 
     if (!imageReady_) return CdStartResult::BuildImage;
-    if (p.writer.BurnCdImage(p.folders.cuePath, p.folders.label) != 0) {
+    int burn = -1;
+    AskDrive(p.slowWork, [&] { burn = p.writer.BurnCdImage(p.folders.cuePath, p.folders.label); });
+    if (burn != 0) {
         Log("Failed to burn.");
         Log("Failed!");
         return CdStartResult::Stopped;

@@ -74,6 +74,9 @@ inline constexpr char kAbortBurnQuestion[] =
     "your\ndisc unreadable!";
 inline constexpr char kAbortBuildQuestion[] =
     "It is creating the cue image.\nWould you really like to abort the process?";
+// Beside "Burned the disc successfully." when the Image Recorder recorded the disc into a file.
+inline constexpr char kRecordedDiscLog[] = "The disc was recorded into: ";
+inline constexpr char kAbortedByUserLog[] = "Aborted by user.";
 inline constexpr char kNoWriterMessage[] = "Can't find writer with burning capabilities.";
 inline constexpr char kNoDiscMessage[] =
     "No disc in the writer.\nPlease insert a blank disc into the writer.";
@@ -97,7 +100,7 @@ struct CdStartPieces {
 // Where the VCD and SVCD Start left the job.
 enum class CdStartResult {
     Stopped,         // refused or failed; the boxes and the log say why
-    AbortRequested,  // a burn ran and the engine was asked to abort it
+    AbortRequested,  // a burn or an erase ran and the engine was asked to abort it
     CancelRequested, // an image build ran and its cancel flag is now set
     Erasing,         // the non-empty CD-RW is being erased; the erase-done event goes on
     Burning,         // the ready image is being burned
@@ -122,11 +125,26 @@ class CBurnJob {
 
     void BeginJobUi();
     void EndJobUi();
+    // Between BeginJobUi and EndJobUi: a job runs (m_nState may read 0 for a moment, after an
+    // erase, while the job goes on).
+    bool Running() const { return view_.elapsedTimer; }
     void EnableInputs(bool enable);
     // Asks the drive (its disc, an eject) through `slow` with Start and Cancel disabled
     // meanwhile, so that a window that keeps painting offers neither a second Start nor a close
     // in the middle of it.
     void AskDrive(platform::SlowWork* slow, const std::function<void()>& ask);
+
+    // The reason a stage gave for its failure (the builder's first error, the multiplexer's or
+    // the authoring's message): logged after the failure line of states 10, 13 and 16, then
+    // forgotten.
+    void SetFailureDetail(const std::string& text) { failureDetail_ = text; }
+
+    // Stop was answered with yes for a stage that cannot be interrupted (multiplexing, authoring,
+    // a DVD erase): the job ends where that stage ends, through EndStopped.
+    void RequestStopAtStageEnd() { stopPending_ = true; }
+    bool StopPending() const { return stopPending_; }
+    // Ends the job as stopped by the user; the caption says what Start does next.
+    void EndStopped();
 
     // A burn was accepted; the dialog now closes the program with Finish.
     void MarkBurned();
@@ -146,27 +164,35 @@ class CBurnJob {
     void ResetCancelBuild() { cancelBuild_ = 0; }
 
     // The CD engine's burn events, once the dialog has brought them to its own thread.
+    // recordedPath: the file the Image Recorder recorded the disc into, empty for a disc.
     void OnCdProcess(float percent);
     void OnCdFinalize() { SetState(7, false); }
-    void OnCdBurnDone(const char* errorText);
+    void OnCdBurnDone(const char* errorText, const std::string& recordedPath = {});
+    // The line that says where the Image Recorder put the disc.
+    void LogRecordedPath(const std::string& recordedPath);
 
     // The erase finished: the ready image is burned at once. Returns true when the image is still
     // to be built instead; then the caller starts the build and enters state 8, or 10 when it
     // cannot start.
-    bool OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label);
+    // A stop asked for meanwhile ends the job here instead. The burn is started through slow.
+    bool OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
+                       platform::SlowWork* slow = nullptr);
     // Message 1804 from the build thread: started (nonzero started) or ended with the builder's
-    // result; a good image is burned at once.
+    // result; a good image is burned at once, through slow.
     void OnBuildState(bool started, long result, CdWriter& writer, const std::string& cuePath,
-                      const std::string& label);
+                      const std::string& label, platform::SlowWork* slow = nullptr);
 
     const BurnJobView& View() const { return view_; }
     BurnJobView& View() { return view_; }
 
   private:
     void EndJob(const char* caption, bool startEnabled);
+    void LogFailureDetail();
     const char* EndPrompt() const;
     CdStartResult RefuseDisc(CdStartPieces& pieces, const char* message);
-    void BurnReadyImage(CdWriter& writer, const std::string& cuePath, const std::string& label);
+    CdStartResult StopRunningStage(CdStartPieces& pieces);
+    void BurnReadyImage(CdWriter& writer, platform::SlowWork* slow, const std::string& cuePath,
+                        const std::string& label);
 
     const CBurnClock& clock_;
     bool dvd_;
@@ -175,6 +201,8 @@ class CBurnJob {
     bool burned_ = false;
     bool imageReady_ = false;
     int eraseTicks_ = 0;
+    bool stopPending_ = false;
+    std::string failureDetail_;
     std::uint32_t startTick_ = 0;
     std::atomic<int> cancelBuild_{0};
 };

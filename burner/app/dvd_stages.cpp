@@ -108,11 +108,12 @@ void CDvdStages::StartMuxThread() {
     g_muxThreadParam.fileIndex = fileIndex_;
     g_muxThreadParam.segment = 1;
     g_muxThreadParam.doneBytes = 0;
-    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_);
+    muxError_.clear();
+    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_, &muxError_);
 }
 
 int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
-                              std::string prefix) {
+                              std::string prefix, std::string* error) {
     int index = param->fileIndex;
     std::string base = DemuxBase(prefix, index);
     std::string video = base + ".m2v";
@@ -127,6 +128,7 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     std::memset(&record, 0, sizeof record);
     engines::FillMplexParam(record, inputs, SegmentPattern(prefix, index));
     multiplexer->mplex(&record);
+    if (record.status != 0 && error) *error = multiplexer->LastError();
 
     unlink(video.c_str());
     unlink(audio.c_str());
@@ -157,6 +159,10 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         job_.SetState(19, false);
         return;
     }
+    if (job_.StopPending()) {
+        job_.EndStopped();
+        return;
+    }
     job_.SetState(18, false);
     StartMuxThread();
     job_.SetState(14, false);
@@ -164,10 +170,16 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
 
 void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (wParam == 1) {
+        if (worker_.joinable()) worker_.join(); // it has posted its end
+        job_.SetFailureDetail(muxError_);
         job_.SetState(16, false);
         return;
     }
     job_.SetState(15, false);
+    if (job_.StopPending()) {
+        job_.EndStopped();
+        return;
+    }
     if (fileIndex_ < static_cast<int>(listPaths_.size()) - 1) {
         ++fileIndex_;
         StartDemux();
@@ -194,8 +206,14 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
     case engines::kAuthorSucceeded:
         job_.SetState(12, false);
         job_.SetImageReady();
+        if (job_.StopPending()) {
+            // The folder is whole and kept; only its burn is not started.
+            job_.EndStopped();
+            return false;
+        }
         return true;
     case engines::kAuthorFailed:
+        job_.SetFailureDetail(c_.author.LastError());
         job_.SetState(13, false);
         return false;
     default:

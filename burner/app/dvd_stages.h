@@ -69,8 +69,9 @@ class CDvdStages {
     // Starts the worker for the file index.
     void StartMuxThread();
     // The worker's body.
+    // A failed run leaves the multiplexer's reason in *error before the end is posted.
     static int MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
-                             std::string prefix);
+                             std::string prefix, std::string* error);
     void StartAuthoring();
 
     // Message handlers. OnAuthorEvent returns true when authoring succeeded and the burn of the
@@ -90,4 +91,5 @@ class CDvdStages {
     int tvSystem_ = 0, aspect_ = 0, letterBox_ = 0;
     int fileIndex_ = 0;
     std::thread worker_;
+    std::string muxError_; // written by the worker before it posts its end
 };

@@ -62,11 +62,12 @@ class CStartBurningJob::BuildRelay : public platform::MessageTarget {
     }
 };
 
-// What the build thread uses; shared, so that it stays valid for a thread left to finish alone.
+// What the build thread uses, shared between the dialog and that thread.
 struct CStartBurningJob::BuildRun {
     VcdBuildOptions options;
     int cancel = 0; // m_nCancelBuild: the dialog writes, the builder polls
     std::atomic<bool> ended{false};
+    long result = -1; // the builder's, once the thread has ended
     BuildRelay relay;
 
     void Cancel() { std::atomic_ref<int>(cancel).store(1); }
@@ -85,6 +86,7 @@ struct CStartBurningJob::BuildRun {
         // got going must not be wiped out.
         platform::SendMessage(window, WM_BUILD_STATE, 1, 0);
         long result = VcdBuildImage(window, kBuildMessageName, &run->options, &run->cancel);
+        run->result = result;
         platform::SendMessage(
             window, message, 1,
             reinterpret_cast<platform::LPARAM>(BuildResultText(result, run->Cancelled())));
@@ -93,8 +95,62 @@ struct CStartBurningJob::BuildRun {
     }
 };
 
+// The drive calls of the job, run through the services' SlowWork. What the CD writer tells its
+// host from within such a call (it may run on another thread) is applied on the window's thread
+// once the call has returned.
+class CStartBurningJob::DriveWork : public platform::SlowWork {
+  public:
+    DriveWork(CStartBurningJob& job, platform::SlowWork* through) : job_(job), through_(through) {}
+
+    void RunAndWait(const std::function<void()>& work) override {
+        if (job_.entryDepth_ > 0) holdUntilEntryEnds = true;
+        ++running_;
+        platform::RunSlow(through_, work);
+        --running_;
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            calls.swap(hostCalls_);
+        }
+        for (auto& call : calls)
+            call();
+    }
+    bool Running() const { return running_ > 0; }
+    // A host call of the CD writer: applied now, or after the drive call it came from.
+    void HostCall(std::function<void()> call) {
+        if (running_ == 0) {
+            call();
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        hostCalls_.push_back(std::move(call));
+    }
+
+    bool holdUntilEntryEnds = false;
+
+  private:
+    CStartBurningJob& job_;
+    platform::SlowWork* through_;
+    std::atomic<int> running_{0};
+    std::mutex lock_;
+    std::vector<std::function<void()>> hostCalls_;
+};
+
+CStartBurningJob::FileMark CStartBurningJob::MarkFile(const std::string& path) {
+    FileMark mark;
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0) return mark;
+    mark.existed = true;
+    mark.device = static_cast<unsigned long>(st.st_dev);
+    mark.inode = static_cast<unsigned long>(st.st_ino);
+    mark.size = static_cast<long long>(st.st_size);
+    mark.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return mark;
+}
+
 CStartBurningJob::CStartBurningJob(StartBurningServices services)
     : s_(std::move(services)), dvd_(s_.discMode == DISC_DVD), job_(s_.clock, dvd_) {
+    driveWork_ = std::make_unique<DriveWork>(*this, s_.slowWork);
     values_.dvd = dvd_;
     if (dvd_) {
         if (s_.dvdEngine) dvdWriter_ = std::make_unique<DvdWriter>(*s_.dvdEngine, s_.messages);
@@ -110,14 +166,15 @@ CStartBurningJob::CStartBurningJob(StartBurningServices services)
 CStartBurningJob::~CStartBurningJob() {
     if (build_) {
         build_->relay.job = nullptr;
-        if (build_->ended) {
-            JoinBuild();
-        } else if (buildThread_.joinable()) {
-            // The thread may be waiting for this window to take a message; it must not be
-            // waited for here. It stops at its next pack and ends on its own.
+        if (!build_->ended) {
+            // The build stops at its next pack. Its window is forgotten first, so that a message
+            // it is sending (or sends from now on) no longer waits for this thread.
             build_->Cancel();
-            buildThread_.detach();
+            if (platform::MessageLoop* loop = build_->relay.Loop()) loop->Forget(&build_->relay);
         }
+        const bool stopped = !build_->ended;
+        JoinBuild();
+        if (stopped && build_->result != 0) RemoveUnfinishedImage();
     }
     stages_.reset();
     dvdWriter_.reset();
@@ -183,7 +240,11 @@ bool CStartBurningJob::CanClose() const {
 }
 
 void CStartBurningJob::TakeValues() {
-    values_.label = label;
+    // A kept image keeps the label it was built with (its volume label and its folder).
+    if (job_.ImageReady())
+        label = values_.label;
+    else
+        values_.label = label;
     values_.outputFolder = outputFolder;
     values_.listPaths = s_.listPaths;
     values_.settingsOutputFolder = s_.settings.outputFolder;
@@ -194,20 +255,40 @@ void CStartBurningJob::TakeValues() {
 }
 
 void CStartBurningJob::OnStart() {
+    ++entryDepth_;
     TakeValues();
     if (dvd_)
         OnStartDvd();
     else
         OnStartCd();
     SyncTimers();
+    --entryDepth_;
+    AfterEntry();
+}
+
+void CStartBurningJob::AfterEntry() {
+    // The job ended while its stop question was open: the question has nothing left to stop.
+    if (stopQuestionOpen_ && !job_.Running()) s_.messages.CloseOpenBoxes();
+    if (entryDepth_ > 0) return;
+    driveWork_->holdUntilEntryEnds = false;
+    while (!heldMessages_.empty() && !driveWork_->holdUntilEntryEnds) {
+        HeldMessage m = heldMessages_.front();
+        heldMessages_.pop_front();
+        OnMessage(m.message, m.wParam, m.lParam);
+    }
+    if (onSettled) onSettled();
 }
 
 // ---- VCD and SVCD ----
 
 void CStartBurningJob::OnStartCd() {
     if (!cdWriter_) return;
-    CdStartPieces pieces{*cdWriter_, writers, s_.messages, values_, s_.folderHost, s_.slowWork};
-    switch (job_.OnStartCd(pieces)) {
+    CdStartPieces pieces{*cdWriter_, writers,       s_.messages,
+                         values_,    s_.folderHost, driveWork_.get()};
+    stopQuestionOpen_ = job_.State() == 4 || job_.State() == 8;
+    CdStartResult result = job_.OnStartCd(pieces);
+    stopQuestionOpen_ = false;
+    switch (result) {
     case CdStartResult::CancelRequested:
         if (build_) build_->Cancel();
         break;
@@ -270,6 +351,9 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
         return -1;
     run->options.imageType = VCD_IMAGE_BINCUE;
     run->options.progress = 1;
+    firstBuildError_.clear();
+    binMark_ = MarkFile(values_.binPath);
+    cueMark_ = MarkFile(values_.cuePath);
     build_ = run;
     buildThread_ = std::thread(BuildRun::ThreadProc, run);
     return 0;
@@ -277,13 +361,42 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
 
 void CStartBurningJob::OnBuildState(platform::WPARAM wParam, platform::LPARAM lParam) {
     if (wParam != 0) return;
+    const bool cancelled = build_ && build_->Cancelled();
     if (build_) build_->ended = true;
-    job_.OnBuildState(false, static_cast<long>(lParam), *cdWriter_, values_.cuePath, values_.label);
+    const long result = static_cast<long>(lParam);
+    if (result != 0) {
+        RemoveUnfinishedImage();
+        if (!cancelled) job_.SetFailureDetail(firstBuildError_);
+    }
+    job_.OnBuildState(false, result, *cdWriter_, values_.cuePath, values_.label, driveWork_.get());
+}
+
+// A failed or stopped build leaves no image behind that looks whole; a file it never opened (an
+// image of an earlier job under the same label) stays as it was.
+void CStartBurningJob::RemoveUnfinishedImage() {
+    if (!build_) return;
+    auto remove = [](const std::string& path, const FileMark& before) {
+        FileMark now = MarkFile(path);
+        if (!now.existed) return;
+        if (before.existed && now.device == before.device && now.inode == before.inode &&
+            now.size == before.size && now.modifiedNs == before.modifiedNs)
+            return;
+        ::unlink(path.c_str());
+    };
+    // The build's own paths: the dialog's may have moved on to another label since.
+    remove(build_->options.binPath, binMark_);
+    remove(build_->options.cuePath, cueMark_);
 }
 
 void CStartBurningJob::OnBuildLog(platform::WPARAM wParam, platform::LPARAM lParam) {
     if (lParam == 0) return;
-    if (wParam == 2) {
+    if (wParam == VCD_LOG_ERROR && firstBuildError_.empty()) {
+        // Why a build failed: the first error it reports (the later ones follow from it).
+        std::string text = reinterpret_cast<const char*>(lParam);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        firstBuildError_ = text;
+    } else if (wParam == 2) {
         job_.SetStatus(reinterpret_cast<const char*>(lParam));
     } else if (wParam == 6) {
         // A progress block: byte 0 is 0, the percent sits at the same place in both kinds.
@@ -293,6 +406,18 @@ void CStartBurningJob::OnBuildLog(platform::WPARAM wParam, platform::LPARAM lPar
         std::memcpy(&percent, block + offsetof(VcdScanProgressBlock, percent), sizeof percent);
         job_.SetBar(percent);
     }
+}
+
+void CStartBurningJob::SetStateValue(int state) {
+    driveWork_->HostCall([this, state] { job_.SetStateValue(state); });
+}
+
+void CStartBurningJob::MarkBurned() {
+    driveWork_->HostCall([this] { job_.MarkBurned(); });
+}
+
+void CStartBurningJob::LogLine(const std::string& text) {
+    driveWork_->HostCall([this, text] { job_.Log(text); });
 }
 
 void CStartBurningJob::OnCdProcess(float percent) {
@@ -310,7 +435,8 @@ void CStartBurningJob::OnCdFinalize() {
 void CStartBurningJob::OnCdBurnDone(const char* errorText) {
     {
         std::lock_guard<std::mutex> guard(eventLock_);
-        burnDoneTexts_.emplace_back(errorText ? errorText : "");
+        burnDoneEvents_.push_back(
+            {errorText ? errorText : "", s_.cdEngine ? s_.cdEngine->RecordedDiscPath() : ""});
     }
     if (!platform::PostMessage(this, kMsgCdBurnDone, 0, 0)) OnMessage(kMsgCdBurnDone, 0, 0);
 }
@@ -352,19 +478,35 @@ void CStartBurningJob::StartDemuxJob(bool beginJob) {
     if (stages_->StartDemux()) job_.SetState(17, beginJob);
 }
 
+// Stop was answered with yes: whatever stage runs now stops, not the one that ran when the
+// question was asked. Stages that cannot be interrupted end the job where they end.
+void CStartBurningJob::StopDvdStage() {
+    if (!job_.Running()) return;
+    switch (job_.State()) {
+    case 17:
+        job_.RequestStopAtStageEnd(); // should the file be demultiplexed all the same
+        if (stages_) stages_->RequestDemuxAbort();
+        break;
+    case 4:
+    case 7:
+        if (dvdWriter_) job_.AskDrive(driveWork_.get(), [&] { dvdWriter_->AbortDvdBurn(); });
+        job_.Log("Aborted by user");
+        break;
+    default: // erasing, multiplexing, authoring
+        job_.RequestStopAtStageEnd();
+        break;
+    }
+}
+
 void CStartBurningJob::OnStartDvd() {
     const unsigned okCancel = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
-    if (job_.State() == 17) {
-        if (s_.messages.Show(kAbortDemuxQuestion, kWriterBoxCaption, okCancel) == platform::IDOK &&
-            stages_)
-            stages_->RequestDemuxAbort();
-        return;
-    }
-    if (job_.State() == 4) {
-        if (s_.messages.Show(kAbortBurnQuestion, kWriterBoxCaption, okCancel) == platform::IDOK) {
-            if (dvdWriter_) dvdWriter_->AbortDvdBurn();
-            job_.Log("Aborted by user");
-        }
+    if (job_.State() == 17 || job_.State() == 4) {
+        // The job goes on while the question is open.
+        const char* question = job_.State() == 17 ? kAbortDemuxQuestion : kAbortBurnQuestion;
+        stopQuestionOpen_ = true;
+        int answer = s_.messages.Show(question, kWriterBoxCaption, okCancel);
+        stopQuestionOpen_ = false;
+        if (answer == platform::IDOK) StopDvdStage();
         return;
     }
     job_.ClearLog();
@@ -382,7 +524,7 @@ void CStartBurningJob::OnStartDvd() {
     const DvdWriterEntry* w = nullptr;
     DvdDiscInfo disc;
     if (SelectedDvdWriter(w)) {
-        job_.AskDrive(s_.slowWork, [&] {
+        job_.AskDrive(driveWork_.get(), [&] {
             dvdWriter_->GetInsertedDiscInfo(disc, w->port, w->bus, w->targetId, w->lun);
         });
     }
@@ -421,7 +563,9 @@ void CStartBurningJob::OnDvdErase(platform::WPARAM wParam) {
     case kDvdEraseDone:
         job_.SetState(2, false);
         job_.SetStatus("Erase done");
-        if (job_.ImageReady()) {
+        if (job_.StopPending()) {
+            job_.EndStopped();
+        } else if (job_.ImageReady()) {
             StartDvdBurn();
             job_.SetState(4, false);
         } else {
@@ -463,6 +607,7 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
         break;
     case kDvdBurnSucceeded:
         job_.Log("Burned the disc successfully.");
+        if (dvdWriter_) job_.LogRecordedPath(dvdWriter_->RecordedPath());
         job_.Log("Done!");
         job_.SetStatus("Burn the disc successfully.");
         job_.SetState(5, false);
@@ -509,9 +654,24 @@ platform::LRESULT CStartBurningJob::OnMessage(unsigned message, platform::WPARAM
                                               platform::LPARAM lParam) {
     unsigned buildMessage = g_buildMessage;
     if (buildMessage != 0 && message == buildMessage) {
+        // Never held: the text lives only as long as the send.
         OnBuildLog(wParam, lParam);
         return 0;
     }
+    if (message != platform::WM_TIMER &&
+        (driveWork_->Running() || driveWork_->holdUntilEntryEnds)) {
+        heldMessages_.push_back({message, wParam, lParam});
+        return 0;
+    }
+    ++entryDepth_;
+    HandleMessage(message, wParam, lParam);
+    --entryDepth_;
+    AfterEntry();
+    return 0;
+}
+
+void CStartBurningJob::HandleMessage(unsigned message, platform::WPARAM wParam,
+                                     platform::LPARAM lParam) {
     switch (message) {
     case WM_BUILD_STATE:
         OnBuildState(wParam, lParam);
@@ -530,19 +690,20 @@ platform::LRESULT CStartBurningJob::OnMessage(unsigned message, platform::WPARAM
         job_.OnCdFinalize();
         break;
     case kMsgCdBurnDone: {
-        std::string text;
+        BurnDone done;
         {
             std::lock_guard<std::mutex> guard(eventLock_);
-            if (!burnDoneTexts_.empty()) {
-                text = std::move(burnDoneTexts_.front());
-                burnDoneTexts_.pop_front();
+            if (!burnDoneEvents_.empty()) {
+                done = std::move(burnDoneEvents_.front());
+                burnDoneEvents_.pop_front();
             }
         }
-        job_.OnCdBurnDone(text.c_str());
+        job_.OnCdBurnDone(done.text.c_str(), done.recordedPath);
         break;
     }
     case kMsgCdEraseDone:
-        if (cdWriter_ && job_.OnCdEraseDone(*cdWriter_, values_.cuePath, values_.label)) {
+        if (cdWriter_ &&
+            job_.OnCdEraseDone(*cdWriter_, values_.cuePath, values_.label, driveWork_.get())) {
             if (MakeXmlAndStartBuild() == 0)
                 job_.SetState(8, false);
             else
@@ -568,8 +729,7 @@ platform::LRESULT CStartBurningJob::OnMessage(unsigned message, platform::WPARAM
         OnDvdBurn(wParam, lParam);
         break;
     default:
-        return 0;
+        return;
     }
     SyncTimers();
-    return 0;
 }

@@ -17,6 +17,7 @@
 #include "vcdbuild/vcd_build.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,8 +56,8 @@ struct StartBurningServices {
 class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
   public:
     explicit CStartBurningJob(StartBurningServices services);
-    // Ends a build still running (cancel, then wait for its end), waits for a multiplexing run,
-    // and deletes the work folder named in the settings.
+    // Ends a build still running (cancel, then wait for its end; what it wrote is removed),
+    // waits for a multiplexing run, and deletes the work folder named in the settings.
     ~CStartBurningJob() override;
     CStartBurningJob(const CStartBurningJob&) = delete;
     CStartBurningJob& operator=(const CStartBurningJob&) = delete;
@@ -82,6 +83,10 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     WriterCombo writers;
     TempDriveList tempDrives;
 
+    // Called whenever the job has finished handling an input or a message (drive calls included),
+    // so that the window shows where it went; the window may have painted in between.
+    std::function<void()> onSettled;
+
     const BurnJobView& View() const { return job_.View(); }
     CBurnJob& Job() { return job_; }
     const JobFolderValues& Values() const { return values_; }
@@ -101,11 +106,21 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
   private:
     struct BuildRun;
     class BuildRelay;
+    class DriveWork;
+    // Whether a file existed before the build and which file it was, so that a failed build
+    // removes only what it wrote itself.
+    struct FileMark {
+        bool existed = false;
+        unsigned long device = 0, inode = 0;
+        long long size = 0, modifiedNs = 0;
+    };
+    static FileMark MarkFile(const std::string& path);
 
-    // CdWriterHost: the events arrive on the engine's thread and are posted to this window.
-    void SetStateValue(int state) override { job_.SetStateValue(state); }
-    void MarkBurned() override { job_.MarkBurned(); }
-    void LogLine(const std::string& text) override { job_.Log(text); }
+    // CdWriterHost: the writer's calls come from within drive calls, the events arrive on the
+    // engine's thread; all of them reach the job on this window's thread.
+    void SetStateValue(int state) override;
+    void MarkBurned() override;
+    void LogLine(const std::string& text) override;
     void OnCdProcess(float percent) override;
     void OnCdFinalize() override;
     void OnCdBurnDone(const char* errorText) override;
@@ -113,10 +128,16 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
 
     void OnStartCd();
     void OnStartDvd();
+    void StopDvdStage();
+    void RemoveUnfinishedImage();
+    // Called as each entry (input, message) returns: messages held back while a drive answered
+    // are handled now, and a stop question whose job has ended meanwhile is closed.
+    void AfterEntry();
     void StartDvdBurn();
     void StartDemuxJob(bool beginJob);
     bool SelectedDvdWriter(const DvdWriterEntry*& writer) const;
     void TakeValues();
+    void HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
     void OnBuildState(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnBuildLog(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnDvdErase(platform::WPARAM wParam);
@@ -140,5 +161,24 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     bool timer133_ = false, timer134_ = false, timer135_ = false;
 
     std::mutex eventLock_;
-    std::deque<std::string> burnDoneTexts_; // texts of the engine's burn-done events
+    struct BurnDone {
+        std::string text;
+        std::string recordedPath;
+    };
+    std::deque<BurnDone> burnDoneEvents_; // what the engine's burn-done events said
+
+    // Drive calls run through driveWork_ (on s_.slowWork); the window's loop goes on meanwhile,
+    // and the job's messages that arrive then wait in heldMessages_ until the job's entry that
+    // made the call has finished, so that no event overtakes the state that call leads to.
+    std::unique_ptr<DriveWork> driveWork_;
+    struct HeldMessage {
+        unsigned message;
+        platform::WPARAM wParam;
+        platform::LPARAM lParam;
+    };
+    std::deque<HeldMessage> heldMessages_;
+    int entryDepth_ = 0;
+    bool stopQuestionOpen_ = false;
+    std::string firstBuildError_;
+    FileMark binMark_, cueMark_;
 };

@@ -147,7 +147,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    engines::EntryMultiplexer multiplexer(mplexEntry);
+    engines::EntryMultiplexer multiplexer(mplexEntry,
+                                          mjpg ? reinterpret_cast<engines::MplexErrorEntry>(
+                                                     loader.Symbol(mjpg, engines::kMplexErrorEntry))
+                                               : nullptr);
     auto cd = mode == DISC_DVD ? nullptr : engines::MakeSystemCdEngine();
     auto dvd = mode == DISC_DVD ? engines::MakeSystemDvdEngine() : nullptr;
     auto mpgtx = mode == DISC_DVD ? engines::MakeSystemMpgtx() : nullptr;

@@ -60,6 +60,10 @@ void CdWriter::FillCdWriterList(WriterCombo& list) {
     if (count < 0) count = 0;
     if (count > kCdDeviceSlots) count = kCdDeviceSlots;
 
+    // A writer that records into a file always holds a blank disc; it must not take the
+    // selection from a real writer whose disc is missing or not ready yet, or the user's disc
+    // would silently go into a file instead.
+    int lastRealWriter = -1;
     for (std::int32_t i = 0; i < count; ++i) {
         devices[i][kCdDeviceTextSize - 1] = '\0';
         const char* text = devices[i];
@@ -69,6 +73,8 @@ void CdWriter::FillCdWriterList(WriterCombo& list) {
         if ((mask & kCdWriterCapabilities) == 0) continue;
 
         int row = list.AddString(text);
+        const bool recorder = (mask & kCdCapRecordsToFile) != 0;
+        if (!recorder) lastRealWriter = row;
         CdMediumInfo info = PresetCdMediumInfo();
         std::int32_t r = engine_.GetMediumInformation(info);
         if (r == kCdNoDisc) continue;
@@ -77,9 +83,10 @@ void CdWriter::FillCdWriterList(WriterCombo& list) {
             continue;
         }
         info.typeName[sizeof info.typeName - 1] = '\0';
-        if (std::strstr(info.typeName, "CD-R")) list.SetCurSel(row);
+        if (!recorder && std::strstr(info.typeName, "CD-R")) list.SetCurSel(row);
     }
-    if (list.GetCount() > 0 && list.GetCurSel() < 0) list.SetCurSel(list.GetCount() - 1);
+    if (list.GetCurSel() < 0)
+        list.SetCurSel(lastRealWriter >= 0 ? lastRealWriter : list.GetCount() - 1);
 }
 
 std::int32_t CdWriter::SelectCdWriter(char driveLetter) {

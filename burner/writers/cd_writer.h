@@ -48,8 +48,8 @@ class CdWriter {
     void ShowEngineError(std::int32_t code);
 
     // Creates the burn project, registers the burn events with the host as user data and lists
-    // the CD writers; the writer holding a CD-R or CD-RW (the last such) starts selected, else the
-    // last writer.
+    // the CD writers; the real writer holding a CD-R or CD-RW (the last such) starts selected,
+    // else the last real writer; a writer that records into a file only when there is no other.
     void FillCdWriterList(WriterCombo& list);
     std::int32_t SelectCdWriter(char driveLetter);
     std::int32_t GetCdMedium(engines::CdMediumInfo& info);

@@ -222,6 +222,11 @@ void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
     Start(std::move(op), &DvdWriter::DVDVideoBurn);
 }
 
+std::string DvdWriter::RecordedPath() const {
+    std::lock_guard<std::mutex> guard(abortLock_);
+    return recordedPath_;
+}
+
 void DvdWriter::AbortDvdBurn() {
     std::lock_guard<std::mutex> guard(abortLock_);
     if (abortSlot_) engine_.Abort(abortSlot_);
@@ -294,6 +299,10 @@ void DvdWriter::BurnProgressCallback(int event, void* context, std::uint64_t tot
 }
 
 std::int32_t DvdWriter::DVDVideoBurn() {
+    {
+        std::lock_guard<std::mutex> guard(abortLock_);
+        recordedPath_.clear();
+    }
     Post(WM_DVD_BURN_EVENT, kDvdBurnStarted);
     DvdTreeNode* directoryNodes[kDvdDirectoryNodeSlots] = {};
     DvdTreeNode* fileNodes[kDvdFileNodeSlots] = {};
@@ -405,6 +414,7 @@ std::int32_t DvdWriter::DVDVideoBurn() {
 
         lastPercent_ = 0;
         Post(WM_DVD_BURN_EVENT, kDvdBurnWriting);
+        ctx.text[0] = '\0';
         e = engine_.TrackAtOnceFromTree(device, ctx, udf, 1, 0, 1, 1, 5);
         if (e == kDvdAbortException && ctx.status == kDvdStatusPreset) {
             Post(WM_DVD_BURN_EVENT, kDvdBurnFailed);
@@ -416,6 +426,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
                                L(e), status(), ctx.text),
                         true);
 
+        {
+            std::lock_guard<std::mutex> guard(abortLock_);
+            recordedPath_.assign(ctx.text, strnlen(ctx.text, sizeof ctx.text));
+        }
         ctx.status = 0;
         engine_.FinishWrite(device, ctx);
         if ((e = engine_.Eject(device, ctx)) != 0)

@@ -71,6 +71,9 @@ class DvdWriter {
     void StartDvdBurn(platform::HWND window, const std::string& folder, const std::string& label,
                       std::uint32_t port, std::uint32_t bus, std::uint32_t targetId,
                       std::uint32_t lun);
+    // Where the last successful write went when the writer records into a file (the Image
+    // Recorder), else empty.
+    std::string RecordedPath() const;
     // Asks the engine to abort the running write; nothing when none runs.
     void AbortDvdBurn();
     // Waits for the worker thread to end.
@@ -106,6 +109,7 @@ class DvdWriter {
     Operation op_;
     std::thread worker_;
     std::int64_t lastPercent_ = 0;
-    std::mutex abortLock_;
+    mutable std::mutex abortLock_; // also guards recordedPath_
     engines::DvdDevice* abortSlot_ = nullptr;
+    std::string recordedPath_;
 };

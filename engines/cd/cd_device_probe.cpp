@@ -34,7 +34,10 @@ CdTrayState ProbeCdTray(const std::string& devicePath) {
     DeviceFd fd(devicePath);
     if (fd.get() < 0) return CdTrayState::Unknown;
     int status = ioctl(fd.get(), CDROM_DRIVE_STATUS, CDSL_CURRENT);
-    if (status == CDS_NO_DISC || status == CDS_TRAY_OPEN) return CdTrayState::NoDisc;
+    // A disc still being loaded is no disc yet: the user is asked for one, never left to cdrdao,
+    // which would wait on the drive and then fail with a text of its own.
+    if (status == CDS_NO_DISC || status == CDS_TRAY_OPEN || status == CDS_DRIVE_NOT_READY)
+        return CdTrayState::NoDisc;
     if (status == CDS_DISC_OK) return CdTrayState::DiscPresent;
     return CdTrayState::Unknown;
 }

@@ -9,7 +9,8 @@ namespace engines {
 
 enum class CdTrayState { Unknown, NoDisc, DiscPresent };
 
-// CDROM_DRIVE_STATUS; Unknown when the path is no CD-ROM device or the kernel cannot tell.
+// CDROM_DRIVE_STATUS (a drive not ready yet counts as holding no disc); Unknown when the path
+// is no CD-ROM device or the kernel cannot tell.
 CdTrayState ProbeCdTray(const std::string& devicePath);
 
 // The MMC current profile of GET CONFIGURATION (0x0009 CD-R, 0x000A CD-RW, 0x0011 DVD-R, ...), 0

@@ -1,5 +1,7 @@
 #include "engines/cd/cd_drive_list.h"
 
+#include "engines/cd/cd_engine.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -113,10 +115,11 @@ std::vector<CdDrive> DiscoverCdDrives(const CdDrivePaths& paths) {
     recorder.letter = letter;
     recorder.name = "recorder";
     recorder.text = std::string(1, letter) + ": Pellam Image Recorder";
-    recorder.capabilities = kCdCapReadCd | kCdCapWriteCdR | kCdCapWriteCdRw;
+    recorder.capabilities = kCdCapReadCd | kCdCapWriteCdR | kCdCapWriteCdRw | kCdCapRecordsToFile;
     recorder.imageRecorder = true;
-    // Listed first, so that the writer list, which starts on the last writer holding a blank
-    // disc, picks a real drive whenever there is one, and the recorder only when there is none.
+    // Listed first, so that a real drive comes last in the list; the writer list starts on a
+    // real drive whenever there is one (kCdCapRecordsToFile), and on the recorder only when there
+    // is none.
     drives.insert(drives.begin(), recorder);
     return drives;
 }

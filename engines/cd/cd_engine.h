@@ -27,6 +27,9 @@ static_assert(sizeof(CdDeviceList) == 1300);
 
 // A device writes CDs when its capability mask has one of these bits.
 constexpr std::uint32_t kCdWriterCapabilities = 0x600;
+// The device records discs into files instead of onto media (the Image Recorder); the writer
+// list starts on it only when no real writer is there.
+constexpr std::uint32_t kCdCapRecordsToFile = 0x80000000;
 
 #pragma pack(push, 1)
 
@@ -138,6 +141,10 @@ class CdEngine {
     virtual std::int32_t SetFinalizeEventCallback(CdFinalizeFn fn, void* user) = 0;
     virtual std::int32_t SetBurnDoneEventCallback(CdBurnDoneFn fn, void* user) = 0;
     virtual std::int32_t SetEraseDoneEventCallback(CdEraseDoneFn fn, void* user) = 0;
+
+    // The file the last burn was recorded into when the current device records into a file (the
+    // Image Recorder); empty for a disc. Valid from within the burn-done event on.
+    virtual std::string RecordedDiscPath() const { return {}; }
 
     // Why the video scanner refused the file of its last scan-done event ("" when it was
     // accepted, or when the engine gives no reasons). Valid from within that event on.

@@ -37,6 +37,8 @@ class FakeCdEngine : public CdEngine {
     std::map<std::string, std::int32_t> failures;
     // Texts of GetText; codes without one read "engine error <code>".
     std::map<std::int32_t, std::string> texts;
+    // What RecordedDiscPath reports: the file a recorder device put the disc into.
+    std::string recordedPath;
 
     // What the engine has been given.
     std::vector<std::string> Calls() const;
@@ -79,6 +81,7 @@ class FakeCdEngine : public CdEngine {
     std::int32_t SetFinalizeEventCallback(CdFinalizeFn fn, void* user) override;
     std::int32_t SetBurnDoneEventCallback(CdBurnDoneFn fn, void* user) override;
     std::int32_t SetEraseDoneEventCallback(CdEraseDoneFn fn, void* user) override;
+    std::string RecordedDiscPath() const override { return recordedPath; }
 
   private:
     std::int32_t Call(const std::string& name, const std::string& shown);

@@ -91,6 +91,7 @@ class SystemCdEngine : public CdEngine {
     std::int32_t SetBurnDoneEventCallback(CdBurnDoneFn fn, void* user) override;
     std::int32_t SetEraseDoneEventCallback(CdEraseDoneFn fn, void* user) override;
     std::string ScanRefusalReason() const override;
+    std::string RecordedDiscPath() const override;
 
   private:
     // The current device, copied so that a job keeps it whatever SetDevice does meanwhile.
@@ -125,6 +126,7 @@ class SystemCdEngine : public CdEngine {
     std::vector<CdDrive> drives_;
     int current_ = -1;
     std::string scanReason_;
+    std::string recordedPath_; // the cue sheet of the last recording
     CdScanProgressFn scanProgress_ = nullptr;
     void* scanProgressUser_ = nullptr;
     CdScanDoneFn scanDone_ = nullptr;
@@ -380,6 +382,10 @@ std::int32_t SystemCdEngine::Burn() {
     }
     if (!CurrentDrive(drive)) return kCdErrNoDevice;
     if (jobActive_) return kCdErrBusy;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        recordedPath_.clear();
+    }
 
     if (drive.imageRecorder) {
         std::string folder = config_.discsFolder.empty() ? CdDiscsFolder() : config_.discsFolder;
@@ -508,6 +514,10 @@ void SystemCdEngine::BlankTask(std::string device, bool full) {
 void SystemCdEngine::RecordTask(ImageRecording plan) {
     std::string text = RecordImage(
         plan, abort_, [this](float percent) { FireProcess(percent); }, [this] { FireFinalize(); });
+    if (text.empty()) {
+        std::lock_guard<std::mutex> guard(lock_);
+        recordedPath_ = plan.cueTarget;
+    }
     EndJob();
     FireBurnDone(text);
 }
@@ -524,6 +534,11 @@ void SystemCdEngine::ScanTask(std::string path, DiscKind kind) {
         result.reason = "No video scanner is available.";
     FireScanProgress(100);
     FireScanDone(path, result);
+}
+
+std::string SystemCdEngine::RecordedDiscPath() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return recordedPath_;
 }
 
 std::string SystemCdEngine::ScanRefusalReason() const {

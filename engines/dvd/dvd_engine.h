@@ -103,6 +103,8 @@ class DvdEngine {
     virtual std::uint32_t SetSpeeds(DvdDevice* device, DvdCallContext& ctx, std::uint32_t read,
                                     std::uint32_t write) = 0;
     virtual std::uint32_t PrepareWrite(DvdDevice* device, DvdCallContext& ctx) = 0;
+    // On success the context's text holds the file the disc was recorded into when the device
+    // records into a file (the Image Recorder); for a disc it is left as the caller cleared it.
     virtual std::uint32_t TrackAtOnceFromTree(DvdDevice* device, DvdCallContext& ctx,
                                               DvdUdfTree* tree, int a, int b, int c, int d,
                                               int e) = 0;

@@ -36,6 +36,9 @@ class DvdAuthor {
     virtual ~DvdAuthor() = default;
     // The record must stay unchanged until the library has reported its end.
     virtual void AuthorDVD(AuthorDvdParam* param) = 0;
+    // Why the last authoring failed, in the library's words; valid from its failure event on,
+    // empty when it gave no reason.
+    virtual std::string LastError() const { return {}; }
 };
 
 } // namespace engines

@@ -22,10 +22,16 @@ class FakeDvdAuthor : public DvdAuthor {
     // Writes VIDEO_TS (one title set) and an empty AUDIO_TS into the output folder, then
     // reports success.
     bool Succeed(bool writeFolder = true);
-    bool Fail() { return Report(kAuthorFailed); }
+    // Reports a failure, giving `reason` as its LastError.
+    bool Fail(const std::string& reason = {}) {
+        lastError_ = reason;
+        return Report(kAuthorFailed);
+    }
+    std::string LastError() const override { return lastError_; }
 
   private:
     AuthorDvdParam* running_ = nullptr;
+    std::string lastError_;
 };
 
 } // namespace engines

@@ -32,18 +32,21 @@ class SystemDvdAuthor : public DvdAuthor {
   public:
     ~SystemDvdAuthor() override;
     void AuthorDVD(AuthorDvdParam* param) override;
+    std::string LastError() const override;
 
   private:
     struct Worker {
         std::thread thread;
         std::atomic<bool> done{false};
     };
-    bool Run(const AuthorJob& job);
+    // False with the first reason of the failure in `error`.
+    bool Run(const AuthorJob& job, std::string& error);
     void Post(const AuthorJob& job, unsigned wParam, platform::LPARAM lParam = 0);
     bool Stopping() const { return stopping_; }
 
-    std::mutex lock_;
+    mutable std::mutex lock_;
     std::list<Worker> workers_;
+    std::string lastError_;
     std::set<ToolProcess*> running_;
     std::atomic<bool> stopping_{false};
 };
@@ -121,19 +124,34 @@ void SystemDvdAuthor::AuthorDVD(AuthorDvdParam* param) {
     }
     Worker& worker = workers_.emplace_back();
     worker.thread = std::thread([this, job = std::move(job), &worker] {
-        bool ok = Run(job);
+        std::string error;
+        bool ok = Run(job, error);
         if (ok) {
             Post(job, kAuthorCreatingImage, 100);
             Post(job, kAuthorMayClose);
             Post(job, kAuthorSucceeded);
         } else {
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                lastError_ = error;
+            }
             Post(job, kAuthorFailed);
         }
         worker.done = true;
     });
 }
 
-bool SystemDvdAuthor::Run(const AuthorJob& job) {
+std::string SystemDvdAuthor::LastError() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastError_;
+}
+
+bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
+    // Every failure goes to stderr; the first is the reason the burner shows.
+    auto Log = [&error](const std::string& text) {
+        engines::Log(text);
+        if (error.empty()) error = text;
+    };
     if (job.segments.empty() || job.output.empty()) {
         Log("no segments or no output folder");
         return false;

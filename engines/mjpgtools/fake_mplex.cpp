@@ -22,6 +22,7 @@ void FakeMplex::mplex(MplexParam* param) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (calls_.size() < script.size()) run = script[calls_.size()];
+        lastError_ = calls_.size() < reasons.size() ? reasons[calls_.size()] : "";
         calls_.push_back(call);
     }
     for (std::size_t i = 0; i < run.segmentBytes.size(); ++i) {
@@ -35,6 +36,11 @@ void FakeMplex::mplex(MplexParam* param) {
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     if (run.status) param->status = *run.status;
+}
+
+std::string FakeMplex::LastError() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastError_;
 }
 
 } // namespace engines

@@ -20,6 +20,8 @@ class FakeMplex : public Multiplexer {
   public:
     // One entry per call, in order; calls beyond the script use the default run.
     std::vector<FakeMplexRun> script;
+    // What LastError says after each call, in order; "" beyond.
+    std::vector<std::string> reasons;
 
     struct Call {
         std::string video, audio, pattern;
@@ -28,10 +30,12 @@ class FakeMplex : public Multiplexer {
     std::vector<Call> Calls() const;
 
     void mplex(MplexParam* param) override;
+    std::string LastError() const override;
 
   private:
     mutable std::mutex lock_;
     std::vector<Call> calls_;
+    std::string lastError_;
 };
 
 } // namespace engines

@@ -52,24 +52,37 @@ void FillMplexParam(MplexParam& param, const char* const* inputs, const std::str
 
 // The entry point "mplex" of libmjpgTools.so.
 using MplexEntry = int (*)(MplexParam* param);
+// Its second export, which older builds of the library lack: the message of the calling
+// thread's last failed run, "" after a good one.
+using MplexErrorEntry = const char* (*)();
+constexpr char kMplexErrorEntry[] = "mplex_error";
 
 class Multiplexer {
   public:
     virtual ~Multiplexer() = default;
     // Blocks until done; the result is in param->status.
     virtual void mplex(MplexParam* param) = 0;
+    // Why the calling thread's last mplex call failed, in the multiplexer's words; "" when it
+    // succeeded or gave no reason.
+    virtual std::string LastError() const { return {}; }
 };
 
-// A Multiplexer over the entry point looked up in the library.
+// A Multiplexer over the entry points looked up in the library.
 class EntryMultiplexer : public Multiplexer {
   public:
-    explicit EntryMultiplexer(MplexEntry entry) : entry_(entry) {}
+    explicit EntryMultiplexer(MplexEntry entry, MplexErrorEntry errorEntry = nullptr)
+        : entry_(entry), errorEntry_(errorEntry) {}
     void mplex(MplexParam* param) override {
         if (entry_) entry_(param);
+    }
+    std::string LastError() const override {
+        const char* text = errorEntry_ ? errorEntry_() : nullptr;
+        return text ? text : "";
     }
 
   private:
     MplexEntry entry_;
+    MplexErrorEntry errorEntry_;
 };
 
 } // namespace engines

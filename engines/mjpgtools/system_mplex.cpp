@@ -88,11 +88,28 @@ std::vector<std::string> MplexCommand(const MplexParam& param) {
     return argv;
 }
 
+namespace {
+
+thread_local std::string t_lastError;
+
+// Printed, and kept as the run's reason when it is the first.
+void Report(const std::string& text) {
+    std::fprintf(stderr, "mjpgTools: %s\n", text.c_str());
+    if (t_lastError.empty()) t_lastError = text;
+}
+
+} // namespace
+
+const char* MplexLastError() {
+    return t_lastError.c_str();
+}
+
 std::int32_t RunMplex(MplexParam* param) {
+    t_lastError.clear();
     if (!param) return kMplexBadRecord;
     std::vector<std::string> argv = MplexCommand(*param);
     if (argv.empty()) {
-        std::fprintf(stderr, "mjpgTools: no video input or no %%d in the segment pattern\n");
+        Report("no video input or no %d in the segment pattern");
         param->status = kMplexBadRecord;
         return param->status;
     }
@@ -102,18 +119,20 @@ std::int32_t RunMplex(MplexParam* param) {
     ToolProcess process;
     int exitStatus = -1;
     if (!process.Start(argv)) {
-        std::fprintf(stderr, "mjpgTools: %s\n", process.ErrorText().c_str());
+        Report(process.ErrorText());
     } else {
         exitStatus = process.Wait([](const std::string& line) {
-            if (line.rfind("**ERROR", 0) == 0)
-                std::fprintf(stderr, "mjpgTools: %s\n", line.c_str());
+            if (line.rfind("**ERROR", 0) == 0) Report(line);
         });
     }
     std::int32_t status = kMplexOk;
-    if (exitStatus != 0)
+    if (exitStatus != 0) {
         status = kMplexToolFailed;
-    else if (!NonEmptyFile(MplexSegmentPath(pattern, 1)))
+        Report("mplex ended with status " + std::to_string(exitStatus));
+    } else if (!NonEmptyFile(MplexSegmentPath(pattern, 1))) {
         status = kMplexNoSegment;
+        Report("mplex wrote no segment");
+    }
     if (status != kMplexOk) RemoveSegments(pattern);
     param->status = status;
     return status;

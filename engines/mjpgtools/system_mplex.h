@@ -36,9 +36,14 @@ std::vector<std::string> MplexCommand(const MplexParam& param);
 // carries the pattern afterwards is the whole result of this run.
 std::int32_t RunMplex(MplexParam* param);
 
+// The reason the calling thread's last RunMplex failed ("" after a success): the first error
+// mplex printed, or what kept it from running or from writing a segment.
+const char* MplexLastError();
+
 class SystemMultiplexer : public Multiplexer {
   public:
     void mplex(MplexParam* param) override { RunMplex(param); }
+    std::string LastError() const override { return MplexLastError(); }
 };
 
 } // namespace engines

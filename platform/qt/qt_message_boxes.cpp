@@ -3,11 +3,20 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
+
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// The boxes this process has open on the window's thread, innermost last.
+std::vector<QPointer<QMessageBox>>& OpenBoxes() {
+    static std::vector<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
 
 int ShowHere(const std::string& text, const std::string& caption, unsigned type) {
     QMessageBox::StandardButtons buttons;
@@ -56,7 +65,10 @@ int ShowHere(const std::string& text, const std::string& caption, unsigned type)
     QMessageBox box(icon, title, QString::fromStdString(text), buttons,
                     QApplication::activeWindow());
     box.setDefaultButton(preferred);
-    switch (box.exec()) {
+    OpenBoxes().push_back(&box);
+    const int answer = box.exec();
+    std::erase_if(OpenBoxes(), [&](const QPointer<QMessageBox>& b) { return !b || b == &box; });
+    switch (answer) {
     case QMessageBox::Ok:
         return IDOK;
     case QMessageBox::Yes:
@@ -92,6 +104,12 @@ int QtMessageBoxes::Show(const std::string& text, const std::string& caption, un
     QMetaObject::invokeMethod(
         app, [&] { answer = ShowHere(text, caption, type); }, Qt::BlockingQueuedConnection);
     return answer;
+}
+
+void QtMessageBoxes::CloseOpenBoxes() {
+    if (OffTheWindowThread()) return;
+    for (const QPointer<QMessageBox>& box : OpenBoxes())
+        if (box) box->done(QMessageBox::Cancel);
 }
 
 void QtMessageBoxes::Beep(unsigned) {

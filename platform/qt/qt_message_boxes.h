@@ -12,6 +12,7 @@ class QtMessageBoxes : public MessageBoxes {
   public:
     int Show(const std::string& text, const std::string& caption, unsigned type) override;
     void Beep(unsigned type) override;
+    void CloseOpenBoxes() override;
 };
 
 } // namespace platform

@@ -54,7 +54,17 @@ void QtMessageLoop::Forget(HWND window) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_windows.erase(window);
+        // Its senders stop waiting: whoever forgets a window may be about to wait for them.
+        for (auto it = m_sends.begin(); it != m_sends.end();) {
+            if ((*it)->window == window) {
+                (*it)->done = true;
+                it = m_sends.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
+    m_sent.notify_all();
     auto drop = [this, window] {
         for (auto it = m_timers.begin(); it != m_timers.end();) {
             if (it->first.first == window) {
@@ -93,11 +103,33 @@ bool QtMessageLoop::Post(HWND window, unsigned message, WPARAM wParam, LPARAM lP
 
 LRESULT QtMessageLoop::SendAcross(HWND window, unsigned message, WPARAM wParam, LPARAM lParam) {
     if (IsLoopThread()) return Deliver(window, message, wParam, lParam);
-    LRESULT result = 0;
+    auto send = std::make_shared<PendingSend>();
+    send->window = window;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_windows.count(window)) return 0;
+        m_sends.insert(send);
+    }
     QMetaObject::invokeMethod(
-        this, [&] { return Deliver(window, message, wParam, lParam); },
-        Qt::BlockingQueuedConnection, &result);
-    return result;
+        this,
+        [this, send, message, wParam, lParam] {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (send->done) return; // its window was forgotten meanwhile
+            }
+            LRESULT result = Deliver(send->window, message, wParam, lParam);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                send->done = true;
+                send->result = result;
+                m_sends.erase(send);
+            }
+            m_sent.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_sent.wait(guard, [&] { return send->done; });
+    return send->result;
 }
 
 bool QtMessageLoop::event(QEvent* e) {

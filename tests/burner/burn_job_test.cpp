@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
-
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -238,7 +238,8 @@ TEST(BurnJob, EndPromptFollowsTheFlags) {
     }
 }
 
-// Once the image is built its folder cannot change; the writer and the label still can.
+// Once the image is built its folder and its label (the disc's volume label, the name it is
+// recorded under) cannot change; the writer still can.
 TEST(BurnJob, ReadyImageKeepsTheFolderInputsAsTheyWere) {
     for (bool dvd : {false, true}) {
         FixedClock clock;
@@ -251,9 +252,33 @@ TEST(BurnJob, ReadyImageKeepsTheFolderInputsAsTheyWere) {
         EXPECT_FALSE(v.tempDriveEnabled);
         EXPECT_FALSE(v.dvdOptionsEnabled);
         EXPECT_TRUE(v.writerListEnabled);
-        EXPECT_TRUE(v.labelEnabled);
+        EXPECT_FALSE(v.labelEnabled);
         EXPECT_EQ(v.startCaption, "Start");
         EXPECT_FALSE(v.startEnabled);
+    }
+}
+
+// A failing stage's own reason comes right after the job's failure line, once.
+TEST(BurnJob, FailureDetailFollowsTheFailureLine) {
+    const struct {
+        int running, failed;
+        const char* line;
+    } cases[] = {{8, 10, "Failed to create the cue image."},
+                 {11, 13, "Failed to create DVD image"},
+                 {14, 16, "Failed to multiplex the video and audio stream"}};
+    const std::string reason = "could not open output stream </out/x/VideoCD.bin>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        FixedClock clock;
+        CBurnJob job(clock, c.failed != 10);
+        job.SetState(c.running, true);
+        job.ClearLog();
+        job.SetFailureDetail(reason);
+        job.SetState(c.failed, false);
+        EXPECT_EQ(LogTexts(job.View().log), (std::vector<std::string>{c.line, reason, "Failed!"}));
+        job.ClearLog();
+        job.SetState(c.failed, false);
+        EXPECT_EQ(LogTexts(job.View().log), (std::vector<std::string>{c.line, "Failed!"}));
     }
 }
 
@@ -591,6 +616,82 @@ TEST(BurnJobStart, StopAsksBeforeAbortingTheRunningStage) {
     EXPECT_EQ(rig.Start(), CdStartResult::AbortRequested);
     ASSERT_EQ(rig.boxes.Texts().size(), 2u);
     EXPECT_EQ(rig.boxes.Texts()[1].substr(0, 7), "error: ");
+}
+
+// A question the job does not wait for: while it is open the job goes on as `meanwhile` moves it.
+class QuestionDuringJob : public platform::MessageBoxes {
+  public:
+    std::function<void()> meanwhile;
+    std::vector<std::string> asked;
+    int Show(const std::string& text, const std::string&, unsigned) override {
+        asked.push_back(text);
+        if (meanwhile) meanwhile();
+        return platform::IDOK;
+    }
+    void Beep(unsigned) override {}
+};
+
+// Yes to Stop stops the stage that runs when the answer comes, not the one that ran when the
+// question was asked; a job that ended meanwhile is left alone.
+TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
+    struct Case {
+        const char* name;
+        int asked;                             // the state when Stop was pressed
+        std::function<void(StartRig&)> change; // what the job did while the question was open
+        CdStartResult result;
+        std::vector<std::string> calls;
+        int cancelFlag;
+        const char* question;
+    } cases[] = {
+        {"the build ended and the burn began",
+         8,
+         [](StartRig& r) { r.job.OnBuildState(false, 0, r.writer, "/job/VideoCD.cue", "My VCD"); },
+         CdStartResult::AbortRequested,
+         {"Abort"},
+         0,
+         kAbortBuildQuestion},
+        {"the build failed",
+         8,
+         [](StartRig& r) { r.job.OnBuildState(false, 1, r.writer, "/job/VideoCD.cue", "My VCD"); },
+         CdStartResult::Stopped,
+         {},
+         0,
+         kAbortBuildQuestion},
+        {"the burn ended",
+         4,
+         [](StartRig& r) { r.job.OnCdBurnDone(""); },
+         CdStartResult::Stopped,
+         {},
+         0,
+         kAbortBurnQuestion},
+        {"the build still runs",
+         8,
+         [](StartRig&) {},
+         CdStartResult::CancelRequested,
+         {},
+         1,
+         kAbortBuildQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRig rig;
+        QuestionDuringJob question;
+        CdStartPieces pieces{rig.writer, rig.writers, question, rig.values, rig};
+        rig.job.SetState(c.asked, true);
+        // What the engine was asked from here on is the answer's doing.
+        std::size_t callsBefore = 0;
+        question.meanwhile = [&] {
+            c.change(rig);
+            callsBefore = rig.engine.Calls().size();
+        };
+        EXPECT_EQ(rig.job.OnStartCd(pieces), c.result);
+        EXPECT_EQ(question.asked, std::vector<std::string>{c.question});
+        std::vector<std::string> calls = rig.engine.Calls();
+        EXPECT_EQ(
+            std::vector<std::string>(calls.begin() + static_cast<long>(callsBefore), calls.end()),
+            c.calls);
+        EXPECT_EQ(rig.job.CancelBuildFlag().load(), c.cancelFlag);
+    }
 }
 
 // A ready image skips the preparation (even a label that has turned invalid) and burns at once.

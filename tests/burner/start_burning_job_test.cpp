@@ -100,10 +100,28 @@ struct WatchedJob : CStartBurningJob {
     }
 };
 
+// A stop question that does not hold the job: while it is open `meanwhile` moves the job on.
+// Answers OK, or IDCANCEL once the job has closed it.
+class OpenQuestion : public platform::RecordingMessageBoxes {
+  public:
+    std::function<void()> meanwhile;
+    int closed = 0;
+    int Show(const std::string& text, const std::string& caption, unsigned type) override {
+        int answer = RecordingMessageBoxes::Show(text, caption, type);
+        if (!meanwhile) return answer;
+        auto during = std::move(meanwhile);
+        meanwhile = nullptr;
+        int closedBefore = closed;
+        during();
+        return closed > closedBefore ? platform::IDCANCEL : answer;
+    }
+    void CloseOpenBoxes() override { ++closed; }
+};
+
 struct JobTest : ::testing::Test {
     platform::ManualMessageLoop loop;
     FixedClock clock;
-    platform::RecordingMessageBoxes boxes;
+    OpenQuestion boxes;
     TestFolderHost host;
     BurnSettings settings;
     std::string root;
@@ -115,6 +133,7 @@ struct JobTest : ::testing::Test {
     std::unique_ptr<WatchedJob> job;
     int maxBar = 0;
     std::vector<std::string> statuses;
+    bool sawMultiplexTimer = false;
 
     void SetUp() override {
         root = ::testing::TempDir() + "startjob-" +
@@ -159,6 +178,7 @@ struct JobTest : ::testing::Test {
     }
     void Watch() {
         maxBar = std::max(maxBar, job->View().bar);
+        sawMultiplexTimer = sawMultiplexTimer || job->View().multiplexTimer;
         if (statuses.empty() || statuses.back() != job->View().status)
             statuses.push_back(job->View().status);
     }
@@ -186,6 +206,28 @@ struct JobTest : ::testing::Test {
 struct CdJobTest : JobTest {
     void Writer(const engines::FakeCdMedium& medium) {
         cd.devices = {{"E: PELLAM CDRW", engines::kCdWriterCapabilities, medium}};
+    }
+    // A blank CD-R in the writer, Start on four files, and the build has begun writing the image
+    // (it is still running).
+    void StartUpToTheImageWriting() {
+        Writer(engines::FakeCdMedium::BlankCdR());
+        Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
+        job->OnStart();
+        const std::string bin = root + "/out/My VCD/VideoCD.bin";
+        ASSERT_TRUE(PumpUntil([&] {
+            std::error_code ec;
+            return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
+        }));
+        ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
+    }
+    // A blank CD-R in the writer, Start, and the image of `file` built: the burn has started.
+    void StartUpToTheBurn(const char* file, const std::string& label = "My VCD") {
+        Writer(engines::FakeCdMedium::BlankCdR());
+        Open(DISC_VCD, {Fixture(file)});
+        job->label = label;
+        job->OnStart();
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+        ASSERT_EQ(job->Job().State(), 4) << ::testing::PrintToString(Log());
     }
     // Runs the job from Start to the burn: the build on its thread, then the engine's burn.
     void BuildAndBurn() {
@@ -413,11 +455,7 @@ TEST_F(CdJobTest, StopDuringTheBuildStopsTheBuilder) {
 }
 
 TEST_F(CdJobTest, AbortDuringTheBurn) {
-    Writer(engines::FakeCdMedium::BlankCdR());
-    Open(DISC_VCD, {Fixture("vcd_film.mpg")});
-    job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_film.mpg"));
     boxes.Answer(IDOK);
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
@@ -428,6 +466,97 @@ TEST_F(CdJobTest, AbortDuringTheBurn) {
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
               (std::vector<std::string>{"The burn was aborted.", "Failed!"}));
     EXPECT_EQ(job->View().startCaption, "Burn");
+}
+
+// The burn ended while its stop question was open: the question closes by itself and nothing
+// is aborted.
+TEST_F(CdJobTest, StopQuestionClosesWhenTheJobEndsMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
+    boxes.meanwhile = [&] {
+        cd.FireBurnDone(nullptr);
+        Pump();
+    };
+    job->OnStart();
+    EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
+    EXPECT_EQ(boxes.closed, 1);
+    EXPECT_EQ(Count("Abort"), 0);
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(job->View().startCaption, "Burn");
+    // Asked while nothing runs, the question is not closed by anything.
+    job->OnStart();
+    cd.FireBurnDone(nullptr);
+    Pump();
+    EXPECT_EQ(boxes.closed, 1);
+}
+
+// The Image Recorder's disc went into a file: the log says which.
+TEST_F(CdJobTest, LogSaysWhereTheRecorderPutTheDisc) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
+    cd.recordedPath = "/home/user/Pellam/discs/My_VCD-1.cue";
+    cd.FireBurnDone(nullptr);
+    Pump();
+    std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Burned the disc successfully.",
+                                        std::string(kRecordedDiscLog) + cd.recordedPath, "Done!"}));
+}
+
+// A further copy carries the label the image was built with, whatever the field says meanwhile.
+TEST_F(CdJobTest, FurtherCopyKeepsTheLabelOfItsImage) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg", "Holiday"));
+    cd.FireBurnDone(nullptr);
+    Pump();
+    ASSERT_FALSE(job->View().labelEnabled);
+    job->label = "Something else";
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_EQ(cd.setOptions.size(), 2u);
+    EXPECT_STREQ(cd.setOptions.back().label, "Holiday");
+    EXPECT_EQ(job->label, "Holiday");
+    EXPECT_EQ(job->Values().cuePath, root + "/out/Holiday/VideoCD.cue");
+}
+
+// A build that fails says why, after the job's own line; a stopped or failed build leaves no
+// image files behind that it wrote, and an earlier image it never touched stays.
+TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    const std::string missing = root + "/gone.mpg";
+    Open(DISC_VCD, {missing});
+    fs::create_directories(root + "/out/My VCD");
+    testfiles::WriteAll(root + "/out/My VCD/VideoCD.bin", "an earlier image");
+    testfiles::WriteAll(root + "/out/My VCD/VideoCD.cue", "its cue sheet");
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[2], "Failed to create the cue image.");
+    EXPECT_NE(log[3].find(missing), std::string::npos) << log[3];
+    EXPECT_EQ(log[4], "Failed!");
+    EXPECT_EQ(testfiles::ReadAll(root + "/out/My VCD/VideoCD.bin"), "an earlier image");
+    EXPECT_EQ(testfiles::ReadAll(root + "/out/My VCD/VideoCD.cue"), "its cue sheet");
+
+    // Stopped once the image is being written.
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheImageWriting());
+    const std::string bin = root + "/out/My VCD/VideoCD.bin";
+    boxes.Answer(IDOK);
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    EXPECT_EQ(Log().back(), "Failed!");
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
+}
+
+// The window goes away while the image is written: the build is stopped and waited for, and
+// what it wrote goes with it.
+TEST_F(CdJobTest, ClosingDuringTheBuildStopsItAndRemovesItsFiles) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheImageWriting());
+    const std::string bin = root + "/out/My VCD/VideoCD.bin";
+    job.reset(); // the build thread is waiting for this thread to take its message
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
 }
 
 TEST_F(CdJobTest, ElapsedTimeTicksWhileTheJobRuns) {
@@ -570,18 +699,47 @@ TEST_F(DvdJobTest, StopWhileDemultiplexingAsksThenAborts) {
     EXPECT_EQ(job->View().status, "Failed to demultiplex mpeg file.");
 }
 
+// Stop was asked while a file was demultiplexed, and answered once it was being multiplexed:
+// the multiplexing (which cannot be interrupted) ends the job, no further file is touched.
+TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), 17);
+    boxes.meanwhile = [&] {
+        ASSERT_TRUE(mpgtx.DemuxDone());
+        Pump();
+    };
+    job->OnStart();
+    EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
+    EXPECT_FALSE(mpgtx.AbortRequested());
+    ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
+    EXPECT_EQ(mpgtx.demuxInputs.size(), 1u);
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{kAbortedByUserLog, "Failed!"}));
+    EXPECT_EQ(job->View().startCaption, "Start");
+    EXPECT_TRUE(job->View().startEnabled);
+    EXPECT_TRUE(job->View().cancelEnabled);
+}
+
 TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{}, std::nullopt}}; // the status stays 9999
+    // The status stays 9999; the multiplexer says why.
+    mplex.script = {{{}, std::nullopt}};
+    mplex.reasons = {"**ERROR: [mplex] Could not open video input"};
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
-    EXPECT_EQ(job->View().status, "Mutliplexing ...");
-    EXPECT_TRUE(job->View().multiplexTimer);
+    // The scripted multiplexer may end before the pump does: what the job showed in between.
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Mutliplexing ..."), statuses.end());
+    EXPECT_TRUE(sawMultiplexTimer);
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
-    EXPECT_EQ(Log().back(), "Failed!");
-    EXPECT_EQ(Log()[Log().size() - 2], "Failed to multiplex the video and audio stream");
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Failed to multiplex the video and audio stream",
+                                        "**ERROR: [mplex] Could not open video input", "Failed!"}));
     EXPECT_EQ(job->View().startCaption, "Start");
     EXPECT_FALSE(job->View().multiplexTimer);
     EXPECT_FALSE(fs::exists(Work() + "000.m2v"));
@@ -592,9 +750,12 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     Pump();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
     ASSERT_EQ(job->Job().State(), 11);
-    ASSERT_TRUE(author.Fail());
+    ASSERT_TRUE(author.Fail("ERR:  Cannot open VOB file"));
     Pump();
-    EXPECT_EQ(Log().back(), "Failed!");
+    log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"Failed to create DVD image", "ERR:  Cannot open VOB file",
+                                        "Failed!"}));
     EXPECT_EQ(job->View().status, "Failed to create DVD image");
     EXPECT_FALSE(job->View().startEnabled);
     EXPECT_TRUE(job->View().cancelEnabled);

@@ -3,6 +3,8 @@
 // Recorders, and how long the window stalls while a large image is built or a DVD prepared.
 #include "burner/app/qt/start_burning_dlg.h"
 
+#include "controls/elided_label.h"
+
 #include "burner/app/burner_startup.h"
 #include "engines/cd/fake_cd_engine.h"
 #include "engines/cd/system_cd_engine.h"
@@ -39,13 +41,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +247,8 @@ struct DlgTest : ::testing::Test {
         return true;
     }
     QString Log() { return Get<QPlainTextEdit>("1056")->toPlainText(); }
+    // The whole output folder: the edit shows what fits of it.
+    QString OutputFolder() { return Get<QLineEdit>("1046")->toolTip(); }
     // Types over the disc label, as a user does.
     void TypeLabel(const QString& text) {
         auto* label = Get<QLineEdit>("1023");
@@ -256,7 +263,7 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     Open(DISC_VCD, {Fixture("vcd_pal.mpg"), Fixture("vcd_pal.mpg")});
     EXPECT_EQ(dlg->windowTitle(), "Start Burning");
     EXPECT_EQ(Text("1023"), "My VCD");
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/out/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/out/"));
     EXPECT_EQ(Text("1042"), kPromptStart);
     EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
     for (const char* id : {"1035", "1051", "1052", "1053", "1054", "1055", "1059"})
@@ -307,7 +314,7 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     EXPECT_TRUE(Get<QWidget>("1042")->isVisible());
     EXPECT_FALSE(Get<QWidget>("1032")->isVisible());
     EXPECT_FALSE(Get<QWidget>("1047")->isEnabled()) << "the image is ready: the folder stays";
-    EXPECT_TRUE(Get<QWidget>("1023")->isEnabled());
+    EXPECT_FALSE(Get<QWidget>("1023")->isEnabled()) << "and so does the label it carries";
     for (const char* line :
          {"Starting...", "Creating the cue image...", "Created the cue image successfully.",
           "Burning...", "Burned the disc successfully.", "Done!"})
@@ -319,49 +326,203 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
-// A drive can take seconds to say what disc it holds. The window goes on painting meanwhile, and
-// neither Start nor Cancel can be pressed until the answer is in.
-TEST_F(DlgTest, TheWindowGoesOnWhileTheDriveIsAsked) {
-    // Answers only once the window's thread has released it (or after 5 s, counted).
-    struct SlowDrive : engines::FakeCdEngine {
-        std::atomic<bool> released{false};
-        std::atomic<int> answers{0}, waitedOut{0};
-        std::int32_t GetMediumInformation(engines::CdMediumInfo& info) override {
-            for (int i = 0; i < 500 && !released; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!released) ++waitedOut;
-            released = false;
-            ++answers;
-            return FakeCdEngine::GetMediumInformation(info);
+// A scripted CD engine whose disc test and burn start wait until they are let go. The window's
+// thread lets them go from a timer of its own, which can only fire while that thread goes on;
+// a call that is never let go gives up after a long while and is counted.
+struct HeldDrive : engines::FakeCdEngine {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string waiting; // the call now held, empty when none
+    bool letGo = false;
+    std::vector<std::string> letGoCalls;
+    int gaveUp = 0;
+    // Run on the window's thread (the engine's events are posted to the window) just before the
+    // held call is let go.
+    std::function<void(const std::string& call)> beforeLettingGo;
+
+    void Hold(const char* call) {
+        std::unique_lock<std::mutex> guard(lock);
+        waiting = call;
+        changed.notify_all();
+        if (!changed.wait_for(guard, std::chrono::seconds(30), [&] { return letGo; })) ++gaveUp;
+        letGo = false;
+        waiting.clear();
+    }
+    // Lets the held call go; false when none is held.
+    bool LetGo() {
+        std::string call;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (waiting.empty() || letGo) return false;
+            call = waiting;
         }
-    } drive;
+        if (beforeLettingGo) beforeLettingGo(call);
+        std::lock_guard<std::mutex> guard(lock);
+        letGo = true;
+        letGoCalls.push_back(call);
+        changed.notify_all();
+        return true;
+    }
+    std::int32_t GetMediumInformation(engines::CdMediumInfo& info) override {
+        Hold("GetMediumInformation");
+        return FakeCdEngine::GetMediumInformation(info);
+    }
+    std::int32_t Burn() override {
+        Hold("Burn");
+        return FakeCdEngine::Burn();
+    }
+};
+
+// A drive can take seconds to answer. Every call into it (listing, the disc test at Start, the
+// burn started when the image is built, a further copy) leaves the window's thread going on,
+// and neither Start nor Cancel can be pressed until the answer is in.
+TEST_F(DlgTest, TheWindowGoesOnWhileTheDriveIsAsked) {
+    HeldDrive drive;
     drive.devices = {
         {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
-
-    // Opening the window lists the writers, which asks the drive once.
-    QTimer::singleShot(50, [&] { drive.released = true; });
-    Open(DISC_VCD, {Fixture("vcd_pal.mpg")}, &drive);
-    EXPECT_EQ(drive.answers, 1);
-    EXPECT_EQ(drive.waitedOut, 0)
-        << "the window's thread stood still while the writers were listed";
-    EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
-
-    // Start asks it again.
-    bool startDuring = true, cancelDuring = true;
-    QTimer::singleShot(50, dlg.get(), [&] {
+    bool buttonsDuring = false; // Start or Cancel could be pressed while the job asked
+    drive.beforeLettingGo = [&](const std::string& call) {
+        if (drive.letGoCalls.empty()) return; // the listing, before any job
         dlg->Render();
-        startDuring = Get<QWidget>("1027")->isEnabled();
-        cancelDuring = Get<QWidget>("2")->isEnabled();
-        drive.released = true;
-    });
+        buttonsDuring =
+            buttonsDuring || Get<QWidget>("1027")->isEnabled() || Get<QWidget>("2")->isEnabled();
+        // The Image Recorder ends its burn at once: the end may come before the burn's start
+        // has returned, and must still end the job.
+        if (call == "Burn") drive.FireBurnDone(nullptr);
+    };
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { drive.LetGo(); });
+    window.start(5);
+
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")}, &drive);
+    EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
     Click("1027");
-    EXPECT_EQ(drive.answers, 2);
-    EXPECT_EQ(drive.waitedOut, 0) << "the window's thread stood still while the drive was asked";
-    EXPECT_FALSE(startDuring);
-    EXPECT_FALSE(cancelDuring);
-    // The answer (a blank CD-R) lets the job go on to build the image.
-    EXPECT_EQ(dlg->Job().Job().State(), 8);
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 60)) << Log().toStdString();
+    EXPECT_EQ(dlg->Job().Job().State(), 0);
+    EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
+
+    // A further copy: the disc test and the burn's start.
+    Click("1027");
+    ASSERT_TRUE(WaitFor([&] { return drive.letGoCalls.size() >= 5; }, 60));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 60)) << Log().toStdString();
+    window.stop();
+    EXPECT_EQ(drive.gaveUp, 0) << "the window's thread stood still while the drive answered";
+    EXPECT_EQ(drive.letGoCalls,
+              (std::vector<std::string>{"GetMediumInformation", "GetMediumInformation", "Burn",
+                                        "GetMediumInformation", "Burn"}));
+    EXPECT_FALSE(buttonsDuring);
+    EXPECT_EQ(Log().count("Burned the disc successfully."), 1) << "the log starts anew";
+}
+
+// Stop during a burn that has just ended: the question closes by itself, nothing is aborted,
+// and the second click of a double click on Start does not count.
+TEST_F(DlgTest, StopQuestionOfAnEndedJobClosesByItself) {
+    cd.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
+    // The desktop's boxes, each noted as it is shown.
+    struct SeenBoxes : platform::QtMessageBoxes {
+        std::vector<std::string> texts;
+        int Show(const std::string& text, const std::string& caption, unsigned type) override {
+            texts.push_back(text);
+            return QtMessageBoxes::Show(text, caption, type);
+        }
+    } desktop;
+    messages = &desktop;
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    // Closes a box left open for long (counted), so that a failure cannot hang the test.
+    // While the stop question is open, the burn ends.
+    int boxTicks = 0, closedByTest = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            if (++boxTicks == 1) cd.FireBurnDone(nullptr);
+            if (boxTicks > 200) {
+                ++closedByTest;
+                box->reject();
+            }
+        }
+    });
+    watch.start(25);
+    Click("1027");
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; })) << Log().toStdString();
+
+    Click("1027");
+    EXPECT_EQ(desktop.texts, std::vector<std::string>{kAbortBurnQuestion});
+    EXPECT_EQ(closedByTest, 0) << "the question outlived its job";
+    auto calls = cd.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Abort"), 0);
+    EXPECT_EQ(Text("1027"), "Burn");
+
+    // Burn another copy with a double click: one copy, no question.
+    desktop.texts.clear();
+    const auto burns = std::count(calls.begin(), calls.end(), "Burn");
+    auto* start = Get<QPushButton>("1027");
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(dlg->Job().Job().State(), 4);
+    ASSERT_TRUE(cd.FireBurnDone(nullptr));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 5));
+    QTest::mouseDClick(start, Qt::LeftButton);
+    QTest::mouseRelease(start, Qt::LeftButton);
+    watch.stop();
+    calls = cd.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Burn"), burns + 1);
+    EXPECT_TRUE(desktop.texts.empty()) << desktop.texts.front();
+    EXPECT_EQ(dlg->Job().Job().State(), 0);
+}
+
+// Very long texts (an engine's error as the status, a deep output folder, a long drive entry)
+// never widen the window nor move its buttons; what does not fit is elided, whole in the tooltip.
+TEST_F(DlgTest, LongTextsKeepTheWindowWidthAndTheButtons) {
+    cd.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    auto* start = Get<QPushButton>("1027");
+    auto* cancel = Get<QPushButton>("2");
+    auto place = [&](QWidget* w) { return QRect(w->mapTo(dlg.get(), QPoint(0, 0)), w->size()); };
+    QApplication::processEvents();
+    const int width = dlg->width();
+    const QRect startAt = place(start), cancelAt = place(cancel);
+
+    // Deep, yet short enough for the image's paths.
+    std::string deep = root;
+    while (deep.size() < 200)
+        deep += "/folder";
+    deep += "/";
+    dlg->chooseFolder = [&](QWidget*, const QString&) { return QString::fromStdString(deep); };
+    Click("1047");
+    dlg->Job().tempDrives.entries = {deep + "tmpPellam/      Free Space 100000 MB"};
+    const std::string error = "The writer gave up: " + std::string(800, 'x') + " (sense 5/24/00)";
+    fs::create_directories(deep);
+    Click("1027");
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; })) << Log().toStdString();
+    // A status as long as the builder's or an engine's texts can be.
+    dlg->Job().Job().SetStatus(error);
+    dlg->Render();
+    QApplication::processEvents();
+    EXPECT_EQ(Text("1027"), "Stop");
+
+    EXPECT_EQ(dlg->width(), width);
+    EXPECT_EQ(place(start), startAt);
+    EXPECT_EQ(place(cancel), cancelAt);
+    auto* status = Get<CElidedLabel>("1032");
+    EXPECT_EQ(status->text(), QString::fromStdString(error));
+    EXPECT_TRUE(status->Elided());
+    EXPECT_EQ(status->toolTip(), QString::fromStdString(error));
+    auto* output = Get<QLineEdit>("1046");
+    EXPECT_LT(output->text().size(), static_cast<qsizetype>(deep.size()));
+    EXPECT_TRUE(output->text().contains(QChar(0x2026))) << output->text().toStdString();
+    EXPECT_EQ(output->toolTip(), QString::fromStdString(deep));
+    EXPECT_EQ(Get<QComboBox>("1035")->toolTip(),
+              QString::fromStdString(dlg->Job().tempDrives.entries[0]));
+
+    ASSERT_TRUE(cd.FireBurnDone(error.c_str()));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 5));
+    EXPECT_TRUE(Log().contains(QString::fromStdString(error))) << "the log holds it whole";
+    EXPECT_EQ(dlg->width(), width);
+    EXPECT_EQ(place(start), startAt);
+    EXPECT_EQ(place(cancel), cancelAt) << "the caption Finish moved Cancel";
 }
 
 TEST_F(DlgTest, StopDuringTheBuildAsksAndReturnsToStart) {
@@ -396,11 +557,11 @@ TEST_F(DlgTest, NoWriterAndSelectOfTheOutputFolder) {
     };
     Click("1047");
     EXPECT_EQ(asked, QString::fromStdString(root + "/out/"));
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/elsewhere/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/elsewhere/"));
     EXPECT_EQ(settings.outputFolder, root + "/elsewhere/");
     dlg->chooseFolder = [](QWidget*, const QString&) { return QString(); }; // Cancel
     Click("1047");
-    EXPECT_EQ(Text("1046"), QString::fromStdString(root + "/elsewhere/"));
+    EXPECT_EQ(OutputFolder(), QString::fromStdString(root + "/elsewhere/"));
 
     fs::create_directories(root + "/elsewhere");
     Click("1027");
@@ -518,6 +679,10 @@ TEST_F(DlgTest, VideoCdJobRecordedByTheImageRecorder) {
     EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
     std::vector<fs::path> cues = testfiles::FilesIn(root + "/home/Pellam/discs", ".cue");
     ASSERT_EQ(cues.size(), 1u);
+    // The log says where the disc went.
+    EXPECT_TRUE(
+        Log().contains(QString(kRecordedDiscLog) + QString::fromStdString(cues[0].string())))
+        << Log().toStdString();
     std::string info =
         Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
     EXPECT_NE(info.find("Video CD"), std::string::npos) << info;
@@ -588,6 +753,8 @@ TEST_F(DlgTest, DvdJobRecordedByTheImageRecorder) {
     std::vector<fs::path> isos = testfiles::FilesIn(root + "/home/Pellam/discs", ".iso");
     ASSERT_EQ(isos.size(), 1u);
     EXPECT_EQ(isos[0].filename(), "Tom and Jerry.iso");
+    EXPECT_TRUE(log.contains(QString(kRecordedDiscLog) + QString::fromStdString(isos[0].string())))
+        << log.toStdString();
     const std::string iso = isos[0].string();
     std::string lsdvd = Shell("lsdvd -c -v '" + iso + "'");
     std::size_t title = lsdvd.find("Title: 01, Length: ");
@@ -630,12 +797,17 @@ struct UiStall : DlgTest {
     }
 };
 
+// The build, then the moment it ends and the Image Recorder's burn starts (the disc test and
+// the burn's start are drive calls of the window), then the recording, measured apart.
 TEST_F(UiStall, DuringALargeBuild) {
     const char* clip = std::getenv("PELLAM_UI_STALL_CLIP");
     if (!clip) GTEST_SKIP() << "set PELLAM_UI_STALL_CLIP to a VideoCD MPEG file to measure";
-    cd.devices = {
-        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
-    Open(DISC_VCD, {clip, clip, clip, clip});
+    testenv::ScopedHome home(root + "/home");
+    auto real = engines::MakeSystemCdEngine();
+    Open(DISC_VCD, {clip, clip, clip, clip}, real.get());
+    auto* writers = Get<QComboBox>("1020");
+    writers->setCurrentIndex(writers->findText("Image Recorder", Qt::MatchContains));
+    ASSERT_GE(writers->currentIndex(), 0);
     StallProbe probe;
     probe.Start();
     QTest::qWait(50);
@@ -643,15 +815,20 @@ TEST_F(UiStall, DuringALargeBuild) {
     build.start();
     Click("1027");
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }, 600));
-    probe.Stop();
     qint64 took = build.elapsed();
-    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
+    qint64 building = probe.TakeWorst();
+    ASSERT_TRUE(WaitFor([&] { return !dlg->Job().Job().Running(); }, 600));
+    probe.Stop();
+    qint64 recorded = build.elapsed() - took;
+    ASSERT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
     qint64 idle = IdleBaseline(took);
     std::printf("UI stall during a VideoCD build: max %lld ms (idle baseline %lld ms); build of "
-                "%lld MB took %lld ms, %lld ticks\n",
-                static_cast<long long>(probe.Worst()), static_cast<long long>(idle),
+                "%lld MB took %lld ms, %lld ticks; from the build's end through the Image "
+                "Recorder's burn (%lld ms): max %lld ms\n",
+                static_cast<long long>(building), static_cast<long long>(idle),
                 static_cast<long long>(fs::file_size(dlg->Job().Values().binPath) >> 20),
-                static_cast<long long>(took), static_cast<long long>(probe.Ticks()));
+                static_cast<long long>(took), static_cast<long long>(probe.Ticks()),
+                static_cast<long long>(recorded), static_cast<long long>(probe.Worst()));
 }
 
 // Demultiplexing, multiplexing and authoring with the real components; then the Image Recorder

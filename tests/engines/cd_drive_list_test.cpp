@@ -148,7 +148,8 @@ TEST_F(DriveFolder, EngineListsAndSelectsDevices) {
 
 TEST_F(DriveFolder, WriterListOfTheStartBurningDialog) {
     // sr0 is a writer whose disc cdrdao cannot read for want of a device node: its error is
-    // shown, the reader sr1 is not listed, and the recorder's blank CD-R selects it.
+    // shown, the reader sr1 is not listed, and sr0 stays selected all the same: the recorder's
+    // blank CD-R never takes the place of a real writer.
     Info(kTwoDrives);
     cdtest::TempDir tools;
     cdtest::ScopedEnv toolsVar("PELLAM_TOOLS", tools.path().c_str());
@@ -168,7 +169,7 @@ TEST_F(DriveFolder, WriterListOfTheStartBurningDialog) {
     writer.FillCdWriterList(list);
     EXPECT_EQ(list.rows,
               (std::vector<std::string>{"F: Pellam Image Recorder", "D: CD/DVD drive (sr0)"}));
-    EXPECT_EQ(list.selected, 0);
+    EXPECT_EQ(list.selected, 1);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind("error: The writer cannot be opened", 0), 0u);
 }

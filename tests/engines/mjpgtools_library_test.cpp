@@ -164,8 +164,11 @@ TEST_F(MjpgToolsLibrary, NoInputListIsFailure) {
 }
 
 // mplex's own word is not enough: an exit status of 0 without a segment is failure, and a
-// failing run takes the segments it began with it.
+// failing run takes the segments it began with it. The second export says why a run failed.
 TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
+    auto reason =
+        reinterpret_cast<engines::MplexErrorEntry>(::dlsym(library_, engines::kMplexErrorEntry));
+    ASSERT_NE(reason, nullptr);
     dvdmedia::TempDir tools;
     const char* old = std::getenv("PELLAM_TOOLS");
     std::string saved = old ? old : "";
@@ -174,14 +177,16 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
         const char* what;
         const char* script; // $OUT is the -o argument
         bool ok;
+        const char* reason;
     } cases[] = {
-        {"writes nothing", "exit 0\n", false},
-        {"writes an empty segment", ": > \"$(printf \"$OUT\" 1)\"\nexit 0\n", false},
+        {"writes nothing", "exit 0\n", false, "mplex wrote no segment"},
+        {"writes an empty segment", ": > \"$(printf \"$OUT\" 1)\"\nexit 0\n", false,
+         "mplex wrote no segment"},
         {"fails after one segment",
          "echo data > \"$(printf \"$OUT\" 1)\"\necho '**ERROR: [mplex] Could not write' >&2\n"
          "exit 1\n",
-         false},
-        {"writes one segment", "echo data > \"$(printf \"$OUT\" 1)\"\nexit 0\n", true},
+         false, "**ERROR: [mplex] Could not write"},
+        {"writes one segment", "echo data > \"$(printf \"$OUT\" 1)\"\nexit 0\n", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +198,7 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
         std::string pattern = dir_ / "000_%d.mpg";
         std::int32_t status = Mux(dir_ / "000.m2v", dir_ / "000.mpa", pattern);
         EXPECT_EQ(status == 0, c.ok);
+        EXPECT_STREQ(reason(), c.reason);
         EXPECT_EQ(Exists(dir_ / "000_1.mpg"), c.ok);
         ::unlink((dir_ / "000_1.mpg").c_str());
     }

@@ -255,10 +255,11 @@ TEST_F(SystemAuthorDvd, FailuresReportZeroAndLeaveNoDvd) {
     struct Case {
         const char* what;
         std::vector<std::string> segments;
+        const char* reason; // the start of LastError
     } cases[] = {
-        {"a missing segment", {segments[0], work_ / "001_1.mpg"}},
-        {"not MPEG", {std::string(PELLAM_FIXTURES) + "/not_mpeg.bin"}},
-        {"no segments", {}},
+        {"a missing segment", {segments[0], work_ / "001_1.mpg"}, ""},
+        {"not MPEG", {std::string(PELLAM_FIXTURES) + "/not_mpeg.bin"}, ""},
+        {"no segments", {}, "no segments or no output folder"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -268,6 +269,10 @@ TEST_F(SystemAuthorDvd, FailuresReportZeroAndLeaveNoDvd) {
         Author(c.segments, output, 1, 0, 0);
         ExpectFailed(output);
         EXPECT_FALSE(Exists(output));
+        // Why, in the library's words, for the burner's log.
+        const std::string reason = author_->LastError();
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
     }
 }
 
@@ -278,6 +283,7 @@ TEST_F(SystemAuthorDvd, AnOldDvdInTheOutputIsNotMixedIn) {
     Author(Segments(0, "dvd_pal_mpa.mpg", 1), output, 1, 1, 1);
     ASSERT_FALSE(window_.events.empty());
     EXPECT_EQ(window_.events.back().what, engines::kAuthorFailed);
+    EXPECT_EQ(author_->LastError(), output + "/VIDEO_TS exists already");
     EXPECT_EQ(testfiles::ReadAll(output + "/VIDEO_TS/VIDEO_TS.IFO"), "old");
     EXPECT_EQ(Entries(output), std::vector<std::string>{"VIDEO_TS"});
 }

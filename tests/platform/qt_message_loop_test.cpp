@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -106,6 +107,32 @@ TEST(QtMessageLoop, SendFromAWorkerBlocksAndReturnsTheResult) {
     EXPECT_EQ(w.threads[0], QThread::currentThread());
     // On the loop's own thread a send is handled at once.
     EXPECT_EQ(platform::SendMessage(&w, 1804, 1, 1), 2);
+}
+
+// Whoever forgets a window may then wait for the thread that is sending to it: the send ends
+// at once, unseen by the window.
+TEST(QtMessageLoop, ASendInFlightEndsWhenItsWindowIsForgotten) {
+    App();
+    platform::QtMessageLoop loop;
+    Window w;
+    w.AttachLoop(&loop);
+    std::atomic<bool> returned{false};
+    LRESULT result = -1;
+    std::thread worker([&] {
+        result = platform::SendMessage(&w, 1804, 40, 2);
+        returned = true;
+    });
+    loop.Forget(&w);
+    // Not a pause: a deadline, past which the loop's thread is let run so that the test ends.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!returned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(returned) << "the sender still waits for the loop's thread";
+    RunUntil([&] { return returned.load(); });
+    worker.join();
+    EXPECT_EQ(result, 0);
+    RunUntil([] { return false; }, 50);
+    EXPECT_EQ(w.Count(), 0u);
 }
 
 TEST(QtMessageLoop, TimersFireUntilKilled) {

@@ -178,7 +178,10 @@ class NoProcess : public BurnerProcess {
 class NoFolders : public CJobFolderHost {
   public:
     void Log(const std::string&) override {}
-    bool MoveToTrash(const std::string&) override { return false; }
+    bool MoveToTrash(const std::string&, std::string& why) override {
+        why = "no trash in this test";
+        return false;
+    }
 };
 
 TEST_P(DarkDesktop, TheBurnersWindowsStayLegible) {

@@ -8,6 +8,7 @@
 #include "engines/dvdauthor/system_author_dvd.h"
 #include "engines/mjpgtools/mplex.h"
 #include "engines/mpgtx/system_mpgtx.h"
+#include "platform/library_loader.h"
 #include "platform/program_folder.h"
 
 #include <functional>
@@ -29,8 +30,12 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         dvdEngine = engines::MakeSystemDvdEngine();
         mpgtx = engines::MakeSystemMpgtx();
         author = engines::MakeSystemDvdAuthor();
+        platform::DlLibraryLoader loader;
         multiplexer = std::make_unique<engines::EntryMultiplexer>(
-            reinterpret_cast<engines::MplexEntry>(g_pfnMplex));
+            reinterpret_cast<engines::MplexEntry>(g_pfnMplex),
+            g_hMjpgTools ? reinterpret_cast<engines::MplexErrorEntry>(
+                               loader.Symbol(g_hMjpgTools, engines::kMplexErrorEntry))
+                         : nullptr);
     } else {
         cd = engines::MakeSystemCdEngine();
     }

@@ -1,5 +1,6 @@
 #include "burner/app/qt/start_burning_dlg.h"
 
+#include "controls/elided_label.h"
 #include "controls/file_dialog_ex.h"
 #include "platform/drives.h"
 
@@ -26,6 +27,8 @@ constexpr int kMaxLabelLength = 128;
 // How often the window looks at the job besides after each input and message: the engines'
 // events and the build's progress may change the view between them.
 constexpr int kRenderPeriodMs = 100;
+// What the lists show of an entry before they elide it.
+constexpr int kComboCharacters = 24;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -41,11 +44,18 @@ const QFont& BoldFont(const QFont& base) {
     return bold;
 }
 
-QLabel* Text(QWidget* parent, int id, const char* text, bool bold) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+template <typename L = QLabel> L* Text(QWidget* parent, int id, const char* text, bool bold) {
+    auto* label = new L(QString::fromUtf8(text), parent);
     label->setObjectName(QString::number(id));
     if (bold) label->setFont(BoldFont(parent->font()));
     return label;
+}
+
+// A list whose entries (writers, drives with their paths) may be long: it never widens the
+// window; the popup and the tooltip show the whole entry.
+void KeepComboNarrow(QComboBox* combo) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kComboCharacters);
 }
 
 template <typename W> W* Named(W* widget, int id) {
@@ -71,6 +81,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
     setFont(QFont("Arial", 9));
     BuildWidgets();
     job_->AttachLoop(loop_);
+    job_->onSettled = [this] { Render(); };
     if (auto* object = dynamic_cast<QObject*>(loop_)) object->installEventFilter(this);
     renderTimer_ = new QTimer(this);
     connect(renderTimer_, &QTimer::timeout, this, &CStartBurningDlg::Render);
@@ -84,6 +95,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
 CStartBurningDlg::~CStartBurningDlg() {
     if (auto* object = dynamic_cast<QObject*>(loop_)) object->removeEventFilter(this);
     // The job ends a build still running and removes the work folder.
+    job_->onSettled = nullptr;
     job_.reset();
 }
 
@@ -94,7 +106,7 @@ void CStartBurningDlg::BuildWidgets() {
     grid->addWidget(Text(this, 1057, "Output Folder :", true), row, 0);
     outputEdit_ = Named(new QLineEdit(this), 1046);
     outputEdit_->setReadOnly(true);
-    outputEdit_->setMaxLength(255);
+    outputEdit_->installEventFilter(this); // its path is elided anew to its width
     selectButton_ = Named(new QPushButton("Select", this), 1047);
     grid->addWidget(outputEdit_, row, 1, 1, 2);
     grid->addWidget(selectButton_, row++, 3);
@@ -102,6 +114,7 @@ void CStartBurningDlg::BuildWidgets() {
     grid->addWidget(Text(this, 1043, "Temp Folder :", true), row, 0);
     tempDriveList_ = Named(new QComboBox(this), 1035);
     tempDriveList_->setEnabled(false);
+    KeepComboNarrow(tempDriveList_);
     grid->addWidget(tempDriveList_, row++, 1, 1, 3);
 
     grid->addWidget(Text(this, 1048, "TV Type :", true), row, 0);
@@ -134,6 +147,7 @@ void CStartBurningDlg::BuildWidgets() {
 
     grid->addWidget(Text(this, 1044, "Select Driver :", true), row, 0);
     writerList_ = Named(new QComboBox(this), 1020);
+    KeepComboNarrow(writerList_);
     grid->addWidget(writerList_, row++, 1, 1, 3);
 
     grid->addWidget(Text(this, 1045, "Disc Label :", true), row, 0);
@@ -153,15 +167,18 @@ void CStartBurningDlg::BuildWidgets() {
     progress_->setValue(0);
     progress_->setTextVisible(false);
 
-    prompt_ = Text(this, 1042, "", true);
-    prompt_->setText(Q(job_->View().prompt));
-    status_ = Text(this, 1032, "Burner Progress", true);
-    elapsed_ = Text(this, 1058, "", true);
+    // Status and prompt may be long (an engine's error text): elided, they never widen the window
+    // nor push the buttons.
+    prompt_ = Text<CElidedLabel>(this, 1042, "", true);
+    prompt_->SetFullText(Q(job_->View().prompt));
+    status_ = Text<CElidedLabel>(this, 1032, "Burner Progress", true);
+    elapsed_ = Text<CElidedLabel>(this, 1058, "", true);
     elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     status_->hide();
     elapsed_->hide();
 
     startButton_ = Named(new QPushButton("Start", this), 1027);
+    startButton_->installEventFilter(this); // a double click is one click
     cancelButton_ = Named(new QPushButton("Cancel", this), 2);
     // Enter does nothing, so neither button is the default one.
     startButton_->setAutoDefault(false);
@@ -183,8 +200,12 @@ void CStartBurningDlg::BuildWidgets() {
     main->addWidget(progress_);
     main->addLayout(texts);
     main->addLayout(buttons);
-    // 330 x 240 dialog units of Arial 9.
-    resize(500, 440);
+    FixButtonWidths();
+    // 330 x 240 dialog units of Arial 9, or wide enough for the longest prompt.
+    const QMargins margins = main->contentsMargins();
+    const int promptWidth = prompt_->fontMetrics().horizontalAdvance(kPromptBurnAnother) +
+                            margins.left() + margins.right() + 2 * main->spacing();
+    resize(std::max(500, promptWidth), 440);
 
     connect(selectButton_, &QPushButton::clicked, this, &CStartBurningDlg::OnSelect);
     connect(startButton_, &QPushButton::clicked, this, &CStartBurningDlg::OnStartClicked);
@@ -225,6 +246,36 @@ void CStartBurningDlg::BuildWidgets() {
     });
 }
 
+// Each button as wide as its widest caption, so that a caption change ("Start", "Stop", "Burn";
+// "Cancel", "Finish") never moves a button under the pointer.
+void CStartBurningDlg::FixButtonWidths() {
+    auto fix = [](QPushButton* button, std::initializer_list<const char*> captions) {
+        const QString shown = button->text();
+        int width = 0;
+        for (const char* caption : captions) {
+            button->setText(caption);
+            width = std::max(width, button->sizeHint().width());
+        }
+        button->setText(shown);
+        button->setFixedWidth(width);
+    };
+    fix(startButton_, {"Start", "Stop", "Burn"});
+    fix(cancelButton_, {"Cancel", "Finish"});
+}
+
+void CStartBurningDlg::ShowOutputFolder() {
+    // Read-only and only ever set here: it shows what fits of the path, the tooltip all of it.
+    const QString full = Q(job_->outputFolder);
+    const QString shown = ElideMiddle(full, outputEdit_->fontMetrics(),
+                                      outputEdit_->contentsRect().width() -
+                                          2 * outputEdit_->fontMetrics().averageCharWidth());
+    if (outputEdit_->text() != shown) {
+        outputEdit_->setText(shown);
+        outputEdit_->setCursorPosition(0);
+    }
+    if (outputEdit_->toolTip() != full) outputEdit_->setToolTip(full);
+}
+
 void CStartBurningDlg::InitDialog(const std::vector<platform::Drive>& drives) {
     job_->OnInitDialog(drives);
     Render();
@@ -243,12 +294,18 @@ void CStartBurningDlg::TakeValues() {
 
 void CStartBurningDlg::OnSelect() {
     TakeValues();
-    QString folder = chooseFolder(this, outputEdit_->text());
+    QString folder = chooseFolder(this, Q(job_->outputFolder));
     if (!folder.isEmpty()) job_->OnOutputFolderChosen(folder.toStdString());
     Render();
 }
 
 void CStartBurningDlg::OnStartClicked() {
+    // The second click of a double click would stop (or start again) the job the first one
+    // started, or ask to stop one that has already ended.
+    if (startDoubleClicked_) {
+        startDoubleClicked_ = false;
+        return;
+    }
     TakeValues();
     job_->OnStart();
     Render();
@@ -270,6 +327,15 @@ void CStartBurningDlg::closeEvent(QCloseEvent* event) {
 }
 
 bool CStartBurningDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == startButton_) {
+        if (event->type() == QEvent::MouseButtonPress) startDoubleClicked_ = false;
+        if (event->type() == QEvent::MouseButtonDblClick) startDoubleClicked_ = true;
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == outputEdit_) {
+        if (event->type() == QEvent::Resize) ShowOutputFolder();
+        return QDialog::eventFilter(watched, event);
+    }
     // The loop delivers posted messages as user events and messages sent from other threads
     // (the build's progress) as meta-calls; show their outcome right after either.
     const bool message = event->type() >= QEvent::User || event->type() == QEvent::MetaCall;
@@ -351,19 +417,21 @@ void CStartBurningDlg::Render() {
     writerList_->setEnabled(v.writerListEnabled);
     labelEdit_->setEnabled(v.labelEnabled);
 
-    setText(outputEdit_, job_->outputFolder);
+    ShowOutputFolder();
     if (labelEdit_->text() != Q(job_->label)) labelEdit_->setText(Q(job_->label));
     ShowCombo(writerList_, job_->writers.rows, job_->writers.selected);
     ShowCombo(tempDriveList_, job_->tempDrives.entries, job_->tempDrives.selected);
+    for (QComboBox* combo : {writerList_, tempDriveList_})
+        if (combo->toolTip() != combo->currentText()) combo->setToolTip(combo->currentText());
     ShowRadios(tvGroup_, job_->tvType);
     ShowRadios(aspectGroup_, job_->aspect);
     if (letterBox_->isChecked() != job_->letterBox) letterBox_->setChecked(job_->letterBox);
 
-    setText(prompt_, v.prompt);
+    prompt_->SetFullText(Q(v.prompt));
     prompt_->setVisible(v.promptVisible);
-    setText(status_, v.status);
+    status_->SetFullText(Q(v.status));
     status_->setVisible(v.statusVisible);
-    setText(elapsed_, v.elapsed);
+    elapsed_->SetFullText(Q(v.elapsed));
     elapsed_->setVisible(v.elapsedVisible);
     if (progress_->value() != v.bar) progress_->setValue(std::clamp(v.bar, 0, 100));
     ShowLog(v.log);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CElidedLabel;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -65,11 +66,14 @@ class CStartBurningDlg : public QDialog {
     void ShowLog(const std::string& log);
     void ShowCombo(QComboBox* combo, const std::vector<std::string>& rows, int selected);
     void ShowRadios(QButtonGroup* group, int value);
+    void ShowOutputFolder();
+    void FixButtonWidths();
 
     std::unique_ptr<CStartBurningJob> job_;
     platform::MessageLoop* loop_;
     std::string shownLog_;
     bool renderQueued_ = false;
+    bool startDoubleClicked_ = false; // the press of Start now held is a double click's second
     bool rendering_ = false;
 
     QLineEdit* outputEdit_ = nullptr;
@@ -87,9 +91,9 @@ class CStartBurningDlg : public QDialog {
     QLineEdit* labelEdit_ = nullptr;
     QPlainTextEdit* logEdit_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    QLabel* prompt_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* elapsed_ = nullptr;
+    CElidedLabel* prompt_ = nullptr;
+    CElidedLabel* status_ = nullptr;
+    CElidedLabel* elapsed_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QTimer* renderTimer_ = nullptr;
