@@ -170,7 +170,9 @@ class NullShell : public platform::Shell {
 
 class NoProcess : public BurnerProcess {
   public:
-    bool Start(const std::string&, const std::string&, std::function<void()>) override {
+    bool Start(const std::string&, const std::string&, std::function<void()>,
+               std::string& whyNot) override {
+        whyNot = "not in this test";
         return false;
     }
 };
