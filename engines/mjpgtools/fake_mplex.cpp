@@ -9,6 +9,19 @@ std::vector<FakeMplex::Call> FakeMplex::Calls() const {
     return calls_;
 }
 
+void FakeMplex::Hold() {
+    std::lock_guard<std::mutex> guard(lock_);
+    held_ = true;
+}
+
+void FakeMplex::Release() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
 void FakeMplex::mplex(MplexParam* param) {
     Call call;
     call.param = *param;
@@ -20,7 +33,8 @@ void FakeMplex::mplex(MplexParam* param) {
     }
     FakeMplexRun run;
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
+        released_.wait(guard, [this] { return !held_; });
         if (calls_.size() < script.size()) run = script[calls_.size()];
         lastError_ = calls_.size() < reasons.size() ? reasons[calls_.size()] : "";
         calls_.push_back(call);

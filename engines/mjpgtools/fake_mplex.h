@@ -4,6 +4,7 @@
 
 #include "engines/mjpgtools/mplex.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class FakeMplex : public Multiplexer {
     };
     std::vector<Call> Calls() const;
 
+    // While held, a call waits before it writes anything: a test can act while a run is on.
+    void Hold();
+    void Release();
+
     void mplex(MplexParam* param) override;
     std::string LastError() const override;
 
@@ -36,6 +41,8 @@ class FakeMplex : public Multiplexer {
     mutable std::mutex lock_;
     std::vector<Call> calls_;
     std::string lastError_;
+    std::condition_variable released_;
+    bool held_ = false;
 };
 
 } // namespace engines

@@ -706,6 +706,13 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
     job->OnStart();
     ASSERT_EQ(job->Job().State(), 17);
+    // The first file's multiplexing runs at the answer: it cannot be interrupted, so the job
+    // ends where it ends instead of going on to the second file.
+    mplex.Hold();
+    struct Unhold {
+        engines::FakeMplex& mplex;
+        ~Unhold() { mplex.Release(); }
+    } unhold{mplex};
     boxes.meanwhile = [&] {
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
@@ -713,6 +720,8 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
     EXPECT_FALSE(mpgtx.AbortRequested());
+    EXPECT_EQ(job->Job().State(), 14);
+    mplex.Release();
     ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
     EXPECT_EQ(mpgtx.demuxInputs.size(), 1u);
     std::vector<std::string> log = Log();
