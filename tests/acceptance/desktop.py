@@ -360,6 +360,25 @@ class Session:
         self.xdotool("key", "--clearmodifiers", *keys)
 
     def close_window(self, window):
-        """Closes a window through the window manager (its close binding, WM_DELETE_WINDOW)."""
-        self.activate(window)
-        self.key("alt+F4")
+        """Closes a window through the window manager (its close binding, WM_DELETE_WINDOW).
+
+        A key the window manager takes while it is still busy with an earlier window can be lost,
+        as a person's would; a person presses it again when the window stays.
+        """
+        window_id = int(window["id"])
+        for _ in range(3):
+            self.activate(window)
+            self.key("alt+F4")
+            try:
+                wait_for("%r to leave the screen" % window["title"],
+                         lambda: not self.mapped(window_id), 5)
+                return
+            except Failure:
+                continue
+        raise Failure("%r stayed on the screen after three closes" % window["title"])
+
+    def mapped(self, window_id):
+        """Whether the X window exists and is shown."""
+        r = subprocess.run(["xwininfo", "-id", str(window_id)], env=self.env,
+                           capture_output=True, text=True)
+        return r.returncode == 0 and "IsViewable" in r.stdout
