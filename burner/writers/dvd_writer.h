@@ -108,4 +108,5 @@ class DvdWriter {
     std::int64_t lastPercent_ = 0;
     std::mutex abortLock_;
     engines::DvdDevice* abortSlot_ = nullptr;
+    bool abortAsked_ = false; // an abort that came before the write began; under abortLock_
 };
