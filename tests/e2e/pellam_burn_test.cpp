@@ -81,6 +81,9 @@ struct PellamBurn : ::testing::Test {
     void Start(const std::vector<std::string>& args) {
         out = root + "/stdout.txt";
         err = root + "/stderr.txt";
+        // Gone before the start, so that nothing of an earlier run is read as this one's.
+        fs::remove(out);
+        fs::remove(err);
         std::vector<char*> argv{const_cast<char*>(PELLAM_BURN)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -211,25 +214,30 @@ TEST_F(PellamBurn, AnOutputFolderKeptWithoutItsSlashIsStillTheFolder) {
 
 // ---- Ctrl-C and SIGTERM ----
 
-TEST_F(PellamBurn, SigintWhileTheImageIsBuiltStopsTheVcdJob) {
+TEST_F(PellamBurn, SigintOrSigtermWhileTheImageIsBuiltStopsTheVcdJob) {
     // Enough tracks that the build is still running when the signal comes.
     std::vector<std::string> args = {"--mode", "vcd"};
     for (int i = 0; i < 60; ++i)
         args.push_back(Fixture("vcd_pal.mpg"));
-    Start(args);
-    ASSERT_TRUE(PollFor([&] { return Said("Creating the cue image..."); }, 60)) << Read(out);
-    ::kill(pid, SIGINT);
-    const int status = Wait(120);
-    const std::string log = Read(out), said = Read(err);
-    EXPECT_EQ(status, 3) << log << said;
-    // Stopped as the Stop button stops: the build, or the recording if the build had just ended.
-    EXPECT_TRUE(said.find("It is creating the cue image.") != std::string::npos ||
-                said.find("Would you really like to abort the burn") != std::string::npos)
-        << said;
-    EXPECT_EQ(Count(log, "Starting..."), 1) << log;
-    EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
-    EXPECT_TRUE(testfiles::FilesIn(Discs(), ".cue").empty());
-    EXPECT_TRUE(testfiles::FilesIn(Discs(), ".bin").empty());
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(Discs());
+        Start(args);
+        ASSERT_TRUE(PollFor([&] { return Said("Creating the cue image..."); }, 60)) << Read(out);
+        ::kill(pid, signal);
+        const int status = Wait(120);
+        const std::string log = Read(out), said = Read(err);
+        EXPECT_EQ(status, 3) << log << said;
+        // Stopped as the Stop button stops: the build, or the recording if the build had just
+        // ended.
+        EXPECT_TRUE(said.find("It is creating the cue image.") != std::string::npos ||
+                    said.find("Would you really like to abort the burn") != std::string::npos)
+            << said;
+        EXPECT_EQ(Count(log, "Starting..."), 1) << log;
+        EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
+        EXPECT_TRUE(testfiles::FilesIn(Discs(), ".cue").empty());
+        EXPECT_TRUE(testfiles::FilesIn(Discs(), ".bin").empty());
+    }
 }
 
 // The DVD job's tools wait at a gate of the test: dvdauthor until the test opens it,
