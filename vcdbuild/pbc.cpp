@@ -424,6 +424,42 @@ void AssignOffsets(CVcdObj& project) {
                           static_cast<unsigned>(std::max(pos, posExt)));
 }
 
+int CheckReferences(const CVcdObj& project) {
+    if (!IsPbcInUse(project)) return 0;
+    int missing = 0;
+    auto list = [&](const std::string& id) {
+        if (id.empty() || project.pbcList.FindItem(id)) return;
+        project.log.Error("PSD: referenced PSD '%s' not found", id.c_str());
+        ++missing;
+    };
+    auto item = [&](const std::string& id) {
+        if (id.empty() || LookupPin(project, id) != 0) return;
+        project.log.Error("PSD: referenced play item '%s' not found", id.c_str());
+        ++missing;
+    };
+    for (const auto& pbc : project.pbcList) {
+        if (const auto* play = dynamic_cast<const CPbcPlay*>(pbc.get())) {
+            for (const std::string* id : {&play->prevId, &play->nextId, &play->returnId})
+                list(*id);
+            for (const std::string& id : play->itemIds)
+                item(id);
+        } else if (const auto* select = dynamic_cast<const CPbcSelect*>(pbc.get())) {
+            for (const std::string* id :
+                 {&select->prevId, &select->nextId, &select->returnId, &select->timeoutId})
+                list(*id);
+            // A multi-default list ignores its default target (with a warning when written).
+            if (select->defaultKind == PBC_DEFAULT_NORMAL) list(select->defaultId);
+            for (const std::string& id : select->selectIds)
+                list(id);
+            item(select->itemId);
+        } else if (const auto* end = dynamic_cast<const CPbcEnd*>(pbc.get())) {
+            // Other types leave the picture out of the record.
+            if (SvcdLike(project)) item(end->imageId);
+        }
+    }
+    return missing;
+}
+
 void CheckReachability(CVcdObj& project) {
     for (const auto& pbc : project.pbcList)
         pbc->visited = false;

@@ -122,6 +122,9 @@ bool IsPbcInUse(const CVcdObj& project);
 int PbcItemCount(const CVcdObj& project);
 void AssignOffsets(CVcdObj& project);
 void CheckReachability(CVcdObj& project);
+// Reports every list and play item that a list names and the project lacks, as the records
+// would; the number of them.
+int CheckReferences(const CVcdObj& project);
 std::uint32_t GetPsdSize(const CVcdObj& project, bool extended);
 // `buffer` holds GetPsdSize bytes, zero-filled.
 void WritePsd(const CVcdObj& project, std::uint8_t* buffer, bool extended);

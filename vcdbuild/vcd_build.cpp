@@ -3,6 +3,8 @@
 #include "bincue_sink.h"
 #include "cdrdao_sink.h"
 #include "nero_sink.h"
+#include "pbc.h"
+#include "platform/regular_file.h"
 #include "sector_encoder.h"
 #include "vcd_project_desc.h"
 #include "vcd_xml_reader.h"
@@ -52,7 +54,8 @@ CVcdXmlBuild::CVcdXmlBuild(platform::HWND window_, unsigned message_,
 
 CVcdXmlBuild::~CVcdXmlBuild() {
     // Close every image file before the objects go.
-    for (auto& sink : ownedSinks_) sink->Release(0);
+    for (auto& sink : ownedSinks_)
+        sink->Release(0);
 }
 
 CVcdImage* CVcdXmlBuild::Keep(std::unique_ptr<CVcdImage> sink) {
@@ -98,6 +101,18 @@ int CVcdXmlBuild::Prepare() {
         Error("xml input file argument missing");
         return 1;
     }
+    // A pipe would keep libxml2 waiting for a writer, a device would feed it without end.
+    if (const std::string why = platform::SpecialFileReason(xmlPath); !why.empty()) {
+        Error("%s: %s", xmlPath.c_str(), why.c_str());
+        return 1;
+    }
+    // The cue sheet and the TOC name the image files in double quotes, one per line.
+    auto sheetCarries = [this](const std::string& name, const char* sheet) {
+        if (name.find_first_of("\"\r\n") == std::string::npos) return true;
+        Error("the %s cannot name the image file `%s': a double quote or a line break", sheet,
+              name.c_str());
+        return false;
+    };
 
     const std::string cue = FieldText(options.cuePath);
     const std::string bin = FieldText(options.binPath);
@@ -105,8 +120,9 @@ int CVcdXmlBuild::Prepare() {
     switch (options.imageType) {
     case VCD_IMAGE_TOC: {
         std::string toc = VcdReplaceExtension(cue.empty() ? defaultBase : cue, ".toc");
-        sinks.sinkA = Keep(CreateSink(toc, VCD_IMAGE_TOC));
         std::string base = VcdReplaceExtension(bin.empty() ? toc : bin, "");
+        if (!sheetCarries(base, "TOC file")) return 1;
+        sinks.sinkA = Keep(CreateSink(toc, VCD_IMAGE_TOC));
         sinks.sinkB = Keep(CreateSink(base, VCD_IMAGE_TOC));
         if (!sinks.sinkA || !sinks.sinkB) return 1;
         if (options.sector2336) {
@@ -124,8 +140,9 @@ int CVcdXmlBuild::Prepare() {
     }
     default: {
         std::string cuePath = VcdReplaceExtension(cue.empty() ? defaultBase : cue, ".cue");
-        sinks.sinkA = Keep(CreateSink(cuePath, VCD_IMAGE_BINCUE));
         std::string binPath = VcdReplaceExtension(bin.empty() ? cuePath : bin, ".bin");
+        if (!sheetCarries(binPath, "cue sheet")) return 1;
+        sinks.sinkA = Keep(CreateSink(cuePath, VCD_IMAGE_BINCUE));
         sinks.sinkB = Keep(CreateSink(binPath, VCD_IMAGE_BINCUE));
         if (!sinks.sinkA || !sinks.sinkB) return 1;
         if (options.sector2336) {
@@ -166,7 +183,8 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
     if (ApplyOptions(desc, project, &scan) != 0 || AddPbcLists(desc, project) != 0 ||
         AddFiles(desc, project) != 0 ||
         AddSegments(desc, project, scan.updateScanOffsets, scan.relaxedAps) != 0 ||
-        AddSequences(desc, project, scan.updateScanOffsets, scan.relaxedAps) != 0)
+        AddSequences(desc, project, scan.updateScanOffsets, scan.relaxedAps) != 0 ||
+        CheckReferences(project) != 0)
         return 1;
 
     std::int32_t size = project.GetImageSize();
@@ -177,7 +195,8 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
         project.EndOutput();
     }
     project.sinks = nullptr;
-    if (ok) {
+    // An error logged on the way (a bad list, a failed write) spoils the image as well.
+    if (ok && errors == 0) {
         std::uint8_t msf[3];
         LbaToMsf(static_cast<std::uint32_t>(size), msf);
         char text[16];
@@ -212,13 +231,13 @@ void CVcdXmlBuild::ShowHelp(bool brief) {
         Log(VCD_LOG_RAW, "   eg.: if ((cue == \"D:\\IMG\\videocd.cue\") && (bin == NULL))\n");
         Log(VCD_LOG_RAW,
             "          then the 'bin' will be for 'cuebin' \"D:\\IMG\\videocd.bin\"\n");
-        Log(VCD_LOG_RAW,
-            "          or the 'img-base' will be for 'imgtoc' \"D:\\IMG\\videocd\"\n");
+        Log(VCD_LOG_RAW, "          or the 'img-base' will be for 'imgtoc' \"D:\\IMG\\videocd\"\n");
         return;
     }
     Log(VCD_LOG_RAW, "Written by the Pellam developers.\n");
     Log(VCD_LOG_RAW, "Free software; see the licence that came with it.\n");
-    Log(VCD_LOG_RAW, "This program takes a XML to build a (S)VCD with ISO9660-2 characteristics.\n");
+    Log(VCD_LOG_RAW,
+        "This program takes a XML to build a (S)VCD with ISO9660-2 characteristics.\n");
     Log(VCD_LOG_RAW, "\n");
     Log(VCD_LOG_RAW, "Usage: %s [OPTION...] (paramters should begin with '-' or '/')\n", n);
     Log(VCD_LOG_RAW, " [x|XML]        <PATH>    specify xml-input file to use\n");
@@ -236,8 +255,7 @@ void CVcdXmlBuild::ShowHelp(bool brief) {
     Log(VCD_LOG_RAW,
         " [s|sector-2336]          use 2336 byte sectors for output (ignored with 'nrg')\n");
     Log(VCD_LOG_RAW, " [p|progress]             show progress\n");
-    Log(VCD_LOG_RAW,
-        " [v|verbose]    [LEVEL]   be verbose '1'=Normal, '2'=Debug, '3'=Silent\n");
+    Log(VCD_LOG_RAW, " [v|verbose]    [LEVEL]   be verbose '1'=Normal, '2'=Debug, '3'=Silent\n");
     Log(VCD_LOG_RAW,
         "                           level 3 only shows critical messages and warnings\n");
     Log(VCD_LOG_RAW, "                           (default: level 1)\n");
@@ -255,7 +273,9 @@ CVcdBurnerBuild::CVcdBurnerBuild(platform::HWND window_, unsigned message_,
     cancelFlag = cancel;
 }
 
-int CVcdBurnerBuild::OnScanProgress(const VcdScanProgress* report) { return ReportScan(report); }
+int CVcdBurnerBuild::OnScanProgress(const VcdScanProgress* report) {
+    return ReportScan(report);
+}
 int CVcdBurnerBuild::OnWriteProgress(const VcdWriteProgress* report) {
     return ReportWrite(report);
 }

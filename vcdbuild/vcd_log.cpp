@@ -13,16 +13,24 @@ constexpr int kLineBufferSize = 1024;
 
 const char* ConsolePrefix(int level) {
     switch (level) {
-    case VCD_LOG_DEBUG: return "--DEBUG: ";
-    case VCD_LOG_INFO: return "   INFO: ";
-    case VCD_LOG_WARN: return "++ WARN: ";
-    case VCD_LOG_ERROR: return "**ERROR: ";
-    case VCD_LOG_PROGRESS: return "PROGRES: ";
-    default: return "";
+    case VCD_LOG_DEBUG:
+        return "--DEBUG: ";
+    case VCD_LOG_INFO:
+        return "   INFO: ";
+    case VCD_LOG_WARN:
+        return "++ WARN: ";
+    case VCD_LOG_ERROR:
+        return "**ERROR: ";
+    case VCD_LOG_PROGRESS:
+        return "PROGRES: ";
+    default:
+        return "";
     }
 }
 
-bool LevelKnown(int level) { return level >= 1 && level <= 7 && level != 5; }
+bool LevelKnown(int level) {
+    return level >= 1 && level <= 7 && level != 5;
+}
 
 const char* BaseName(const char* id) {
     if (!id) return "";
@@ -83,6 +91,7 @@ void CVcdLog::LogV(int level, const char* format, std::va_list args) {
         text[len] = '\0';
     }
     if (!LevelKnown(level)) return;
+    if (level == VCD_LOG_ERROR) ++errors;
     if (level == VCD_LOG_DEBUG && threshold > 1) return;
     if (level == VCD_LOG_INFO && threshold > 2) return;
 
@@ -136,8 +145,12 @@ VCD_LOG_SHORTHAND(Error, VCD_LOG_ERROR)
 VCD_LOG_SHORTHAND(Progress, VCD_LOG_PROGRESS)
 #undef VCD_LOG_SHORTHAND
 
-int CVcdLog::OnScanProgress(const VcdScanProgress* report) { return ReportScan(report); }
-int CVcdLog::OnWriteProgress(const VcdWriteProgress* report) { return ReportWrite(report); }
+int CVcdLog::OnScanProgress(const VcdScanProgress* report) {
+    return ReportScan(report);
+}
+int CVcdLog::OnWriteProgress(const VcdWriteProgress* report) {
+    return ReportWrite(report);
+}
 
 int CVcdLog::ReportScan(const VcdScanProgress* r) {
     if (!r || !progress) return 0;
@@ -190,15 +203,16 @@ CVcdBuildLog::~CVcdBuildLog() {
     t_currentLog = previous_ == this ? nullptr : previous_;
 }
 
-CVcdBuildLog* CVcdBuildLog::Current() { return t_currentLog; }
+CVcdBuildLog* CVcdBuildLog::Current() {
+    return t_currentLog;
+}
 
 int CVcdBuildLog::OnScanProgress(const VcdScanProgress* r) {
     if (!progress) return 0;
     if (!guiMode) return ReportScan(r);
     if (!r) return 0;
     Log(VCD_LOG_PROGRESS,
-        "<progress operation=\"scan\" id=\"%s\" position=\"%" PRId64 "\" size=\"%" PRId64
-        "\" />",
+        "<progress operation=\"scan\" id=\"%s\" position=\"%" PRId64 "\" size=\"%" PRId64 "\" />",
         r->itemId ? r->itemId : "", r->position, r->size);
     return 0;
 }
@@ -212,7 +226,9 @@ int CVcdBuildLog::OnWriteProgress(const VcdWriteProgress* r) {
     return 0;
 }
 
-void CVcdBuildLog::SetThreshold(int level) { threshold = level == 0 ? 2 : level; }
+void CVcdBuildLog::SetThreshold(int level) {
+    threshold = level == 0 ? 2 : level;
+}
 
 void CVcdBuildLog::ShowVersion() {
     std::string banner = programName + " " + kVcdBuilderVersion + "(" + kVcdBuilderPlatform +
@@ -234,8 +250,7 @@ void CVcdBuildLog::ShowVersion() {
     if (guiMode) {
         Log(VCD_LOG_RAW,
             "<version program=\"%s\" major=\"%s\" minor=\"%s\" micro=\"%s\" platform=\"%s\" />\n",
-            programName.c_str(), kVersionMajor, kVersionMinor, kVersionMicro,
-            kVcdBuilderPlatform);
+            programName.c_str(), kVersionMajor, kVersionMinor, kVersionMicro, kVcdBuilderPlatform);
         return;
     }
     Log(VCD_LOG_RAW, "%s", banner.c_str());

@@ -108,7 +108,10 @@ class CVcdLog {
     bool Cancelled() const;
 
     // Console streams; tests and the command-line front end may redirect them.
-    void SetConsoleStreams(std::FILE* out, std::FILE* err) { out_ = out; err_ = err; }
+    void SetConsoleStreams(std::FILE* out, std::FILE* err) {
+        out_ = out;
+        err_ = err;
+    }
 
     int* cancelFlag = nullptr;
     std::int32_t threshold = 2;
@@ -116,6 +119,8 @@ class CVcdLog {
     platform::HWND window = nullptr;
     unsigned message = 0;
     bool lineOpen = false;
+    // Errors logged so far; a build that logged one has failed, whatever else it wrote.
+    std::int32_t errors = 0;
 
   protected:
     // The plain CVcdLog reports, shared by derived logs that fall back to them.

@@ -254,7 +254,18 @@ CMpegSegment* CVcdObj::FindSegment(const char* id) const {
 int CVcdObj::ScanSource(CVcdMpegSource& source, const char* id) {
     const int rc = source.Scan(!relaxedAps, updateScanOffsets, id);
     if (rc < 0) return -2;
-    return rc == 0 ? 0 : -1;
+    if (rc != 0) return -1;
+    // A track or segment of nothing but zeros (or of nothing) would still make an image.
+    const MpegStreamInfo& info = source.GetInfo();
+    if (info.packets == 0) {
+        log.Error("mpeg is empty?");
+        return -1;
+    }
+    if (info.version == MPEG_VERSION_UNKNOWN) {
+        log.Error("input mpeg stream holds no MPEG pack -- aborting");
+        return -1;
+    }
+    return 0;
 }
 
 int CVcdObj::AddSegment(std::unique_ptr<CVcdMpegSource>& source, const char* id) {
@@ -273,10 +284,6 @@ int CVcdObj::AddSegment(std::unique_ptr<CVcdMpegSource>& source, const char* id)
     if (!source) return -1;
     if (const int rc = ScanSource(*source, id); rc != 0) return rc;
     const std::uint32_t packets = source->GetInfo().packets;
-    if (packets == 0) {
-        log.Error("mpeg is empty?");
-        return -1;
-    }
 
     auto segment = std::make_unique<CMpegSegment>();
     segment->source = std::move(source);

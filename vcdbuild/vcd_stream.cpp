@@ -72,12 +72,14 @@ int CVcdStream::DoOpen() {
     // intact rather than emptied.
     // An input that is a pipe or a device is refused before it can block the build.
     std::string refusal;
-    int fd = writing ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
+    // An output that is a pipe without a reader fails at once instead of waiting for one.
+    int fd = writing ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
                      : platform::OpenRegularFile(path_, &refusal);
     if (fd < 0) {
         if (!writing && errno == EINVAL) log_.Error("%s: %s", path_.c_str(), refusal.c_str());
         return 1;
     }
+    if (writing) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Devices and pipes can be neither truncated nor meaningfully locked; "wb" leaves them be.
     struct stat st;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -4,6 +4,7 @@
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/start_burning_job.h"
+#include "burner/app/stop_request.h"
 #include "engines/cd/system_cd_engine.h"
 #include "engines/checks/mpeg_compat.h"
 #include "engines/dvd/system_dvd_engine.h"
@@ -16,9 +17,11 @@
 #include "platform/message_boxes.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +30,12 @@
 
 namespace {
 
+// Exit statuses, as --help gives them.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 3;
+
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) {
@@ -34,7 +43,7 @@ void OnSignal(int) {
 }
 
 // Boxes on the terminal. Questions get the answer of the command line: Yes to erasing a
-// rewritable disc only with --erase, OK to stopping once the user pressed Ctrl-C.
+// rewritable disc only with --erase, OK to stopping (asked only once a stop was requested).
 class ConsoleBoxes : public platform::MessageBoxes {
   public:
     bool erase = false;
@@ -61,10 +70,24 @@ int Usage(int code) {
     std::fprintf(code ? stderr : stdout,
                  "Usage: pellam-burn --mode vcd|svcd|dvd [--label TEXT] [--output FOLDER]\n"
                  "                   [--writer N] [--list] [--erase] [--pal|--ntsc] [--wide]\n"
-                 "                   FILE.mpg...\n"
+                 "                   [--] FILE.mpg...\n"
                  "Burns the files, in order, as one disc. Without a burner the disc is recorded\n"
-                 "by the Image Recorder into ~/Pellam/discs/. --list shows the writers.\n");
+                 "by the Image Recorder into ~/Pellam/discs/. --list shows the writers, --writer\n"
+                 "takes one of their numbers. The disc's folder is made inside the output\n"
+                 "folder. Ctrl-C or SIGTERM stops the job as its Stop button does: at once where\n"
+                 "a step can stop, else at the next step that can; never while the disc is being\n"
+                 "finalized.\n"
+                 "Exit status: 0 the disc was burned, 1 the job failed, 2 bad usage,\n"
+                 "3 the job was stopped (Ctrl-C or SIGTERM).\n");
     return code;
+}
+
+// A whole non-negative decimal number, or -1.
+int WriterNumber(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    return errno != 0 || n > 9999 ? -1 : static_cast<int>(n);
 }
 
 } // namespace
@@ -76,10 +99,21 @@ int main(int argc, char** argv) {
     bool list = false, wide = false;
     ConsoleBoxes boxes;
     std::vector<std::string> files;
+    // The list holds full paths, as the main window's does.
+    auto addFile = [&files](const std::string& a) {
+        std::error_code ec;
+        std::filesystem::path full = std::filesystem::absolute(a, ec);
+        files.push_back(ec ? a : full.lexically_normal().string());
+    };
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--mode") {
+        if (optionsEnd) {
+            addFile(a);
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--mode") {
             std::string m = value();
             mode = m == "vcd" ? DISC_VCD : m == "svcd" ? DISC_SVCD : m == "dvd" ? DISC_DVD : -2;
         } else if (a == "--label") {
@@ -87,7 +121,14 @@ int main(int argc, char** argv) {
         } else if (a == "--output") {
             output = value();
         } else if (a == "--writer") {
-            writer = std::atoi(value().c_str());
+            const std::string n = value();
+            writer = WriterNumber(n);
+            if (writer < 0) {
+                std::fprintf(stderr,
+                             "pellam-burn: --writer needs a writer's number (see --list): %s\n",
+                             n.c_str());
+                return Usage(kExitUsage);
+            }
         } else if (a == "--list") {
             list = true;
         } else if (a == "--erase") {
@@ -100,27 +141,39 @@ int main(int argc, char** argv) {
             return Usage(0);
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "pellam-burn: unknown option %s\n", a.c_str());
-            return Usage(2);
+            return Usage(kExitUsage);
         } else {
-            // The list holds full paths, as the main window's does.
-            std::error_code ec;
-            std::filesystem::path full = std::filesystem::absolute(a, ec);
-            files.push_back(ec ? a : full.lexically_normal().string());
+            addFile(a);
         }
     }
-    if (mode < 0 || (files.empty() && !list)) return Usage(2);
+    if (mode < 0 || (files.empty() && !list)) return Usage(kExitUsage);
 
     DiscMode = mode;
     g_settings.Load();
+    // The folder the settings hold now; a run that does not end with a disc leaves it there.
+    const std::string keptOutput = g_settings.outputFolder;
     if (!output.empty()) {
+        // The job's folder is made inside it, whatever the user wrote: a relative folder is
+        // taken from where pellam-burn runs, and the disc label goes below it, never beside it.
+        if (output.front() != '/') {
+            std::error_code ec;
+            const std::filesystem::path full = std::filesystem::absolute(output, ec);
+            if (!ec) {
+                output = full.lexically_normal().string();
+                std::fprintf(stderr, "pellam-burn: output folder: %s\n", output.c_str());
+            }
+        }
         if (output.back() != '/') output += '/';
         // As the Select button does: a folder the settings cannot keep whole is refused.
         const std::string refusal = FolderRefusal(output, kOtherOutputFolderAdvice);
         if (!refusal.empty()) {
             std::fprintf(stderr, "pellam-burn: %s\n", refusal.c_str());
-            return 2;
+            return kExitUsage;
         }
         g_settings.SetOutputFolder(output);
+    } else if (!keptOutput.empty() && keptOutput.back() != '/') {
+        // A folder kept without its slash (a hand-edited file) is still that folder.
+        g_settings.SetOutputFolder(keptOutput + "/");
     }
 
     // The files are checked as Add checks them; a refused one stops everything.
@@ -131,7 +184,7 @@ int main(int argc, char** argv) {
         engines::MpegCheckResult r = engines::CheckMpegFile(f, kind);
         if (!r.ok) {
             std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), r.reason.c_str());
-            return 1;
+            return kExitFailed;
         }
     }
 
@@ -144,7 +197,7 @@ int main(int argc, char** argv) {
             mplexEntry = reinterpret_cast<engines::MplexEntry>(loader.Symbol(mjpg, kMplexEntry));
         if (!mplexEntry) {
             std::fprintf(stderr, "pellam-burn: cannot load %s\n", kMjpgToolsLibrary);
-            return 1;
+            return kExitFailed;
         }
     }
     engines::EntryMultiplexer multiplexer(mplexEntry,
@@ -175,7 +228,11 @@ int main(int argc, char** argv) {
             for (int i = 0; i < job.writers.GetCount(); ++i)
                 std::printf("%d%s %s\n", i, i == job.writers.GetCurSel() ? "*" : " ",
                             job.writers.rows[i].c_str());
-            return 0;
+            return kExitDone;
+        }
+        if (writer >= job.writers.GetCount()) {
+            std::fprintf(stderr, "pellam-burn: there is no writer %d (see --list)\n", writer);
+            return Usage(kExitUsage);
         }
         if (writer >= 0) {
             job.writers.SetCurSel(writer);
@@ -203,7 +260,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
         job.OnStart();
-        bool stopAsked = false;
+        // A signal only ever stops: it never presses Start, whatever state the job is in.
+        CStopRequest stop;
         std::string status;
         while (job.Job().State() != 0 || job.BuildRunning()) {
             loop.PumpWait(std::chrono::milliseconds(100));
@@ -213,16 +271,20 @@ int main(int argc, char** argv) {
                 status = job.View().status;
                 std::fprintf(stderr, "\r\033[K%s", status.c_str());
             }
-            if (g_stop && !stopAsked) {
-                stopAsked = true;
-                job.OnStart(); // Stop, where the job can stop
-            }
+            if (g_stop) stop.Ask();
+            std::string said;
+            if (stop.Poll(job, said) != CStopRequest::Step::None && !said.empty())
+                std::fprintf(stderr, "pellam-burn: %s\n", said.c_str());
         }
         if (isatty(fileno(stderr))) std::fprintf(stderr, "\r\033[K");
         print();
-        exitCode =
-            job.Burned() && job.View().log.rfind("Done!\r\n") == job.View().log.size() - 7 ? 0 : 1;
+        const std::string& log = job.View().log;
+        const bool done =
+            job.Burned() && log.size() >= 7 && log.rfind("Done!\r\n") == log.size() - 7;
+        exitCode = done ? kExitDone : stop.Given() ? kExitStopped : kExitFailed;
     }
+    // The output folder is kept only for a disc that was made with it.
+    if (exitCode != kExitDone) g_settings.SetOutputFolder(keptOutput);
     g_settings.Save();
     if (mjpg) loader.Free(mjpg);
     return exitCode;

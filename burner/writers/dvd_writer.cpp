@@ -219,6 +219,10 @@ void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
     op.address = AddressOf(port, bus, targetId, lun);
     op.folder = folder;
     op.label = CutUtf8(label, 255);
+    {
+        std::lock_guard<std::mutex> guard(abortLock_);
+        abortAsked_ = false;
+    }
     Start(std::move(op), &DvdWriter::DVDVideoBurn);
 }
 
@@ -229,6 +233,8 @@ std::string DvdWriter::RecordedPath() const {
 
 void DvdWriter::AbortDvdBurn() {
     std::lock_guard<std::mutex> guard(abortLock_);
+    // Stop can be pressed before the write has a device to abort; the write then never begins.
+    abortAsked_ = true;
     if (abortSlot_) engine_.Abort(abortSlot_);
 }
 
@@ -413,6 +419,13 @@ std::int32_t DvdWriter::DVDVideoBurn() {
         engine_.PrepareWrite(device, ctx);
 
         lastPercent_ = 0;
+        {
+            std::lock_guard<std::mutex> guard(abortLock_);
+            if (abortAsked_) {
+                Post(WM_DVD_BURN_EVENT, kDvdBurnFailed);
+                return;
+            }
+        }
         Post(WM_DVD_BURN_EVENT, kDvdBurnWriting);
         ctx.text[0] = '\0';
         e = engine_.TrackAtOnceFromTree(device, ctx, udf, 1, 0, 1, 1, 5);

@@ -112,4 +112,5 @@ class DvdWriter {
     mutable std::mutex abortLock_; // also guards recordedPath_
     engines::DvdDevice* abortSlot_ = nullptr;
     std::string recordedPath_;
+    bool abortAsked_ = false; // an abort that came before the write began; under abortLock_
 };

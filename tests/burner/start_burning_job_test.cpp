@@ -1,6 +1,7 @@
 // Whole burn jobs through the Start Burning dialog's logic: the real image builder inside, the
 // engines scripted, the message loop pumped by hand.
 #include "burner/app/start_burning_job.h"
+#include "burner/app/stop_request.h"
 
 #include "burner/app/burner_startup.h"
 #include "engines/cd/fake_cd_engine.h"
@@ -849,3 +850,171 @@ TEST_F(JobTest, SelectKeepsOnlyAFolderTheSettingsKeepWhole) {
 }
 
 } // namespace
+
+// ---- a stop asked from outside the window (pellam-burn's signals) ----
+
+// Asks for a stop at once and polls it after every pump, as pellam-burn does.
+struct StopProbe {
+    CStopRequest stop;
+    std::vector<CStopRequest::Step> steps; // every step other than None, in order
+    std::vector<std::string> texts;
+    void Poll(CStartBurningJob& job) {
+        std::string text;
+        const CStopRequest::Step step = stop.Poll(job, text);
+        if (step != CStopRequest::Step::None) steps.push_back(step);
+        if (!text.empty()) texts.push_back(text);
+    }
+};
+using Step = CStopRequest::Step;
+
+int StartingLines(const std::vector<std::string>& log) {
+    return static_cast<int>(std::count(log.begin(), log.end(), "Starting..."));
+}
+
+TEST_F(CdJobTest, AStopIsGivenOnlyWhereTheStopButtonIsAndNeverStartsAgain) {
+    // While the non-empty CD-RW is erased the stop waits; the build that follows takes it.
+    Writer(engines::FakeCdMedium::CdRwWithData());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    boxes.Answer(IDYES);
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), 1);
+    StopProbe probe;
+    probe.stop.Ask();
+    probe.Poll(*job);
+    probe.Poll(*job);
+    EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
+    EXPECT_EQ(probe.texts, std::vector<std::string>{kStopHeldText});
+    EXPECT_EQ(boxes.Texts().size(), 1u); // no question, no Start
+    ASSERT_TRUE(cd.FireEraseDone());
+    Pump();
+    ASSERT_EQ(job->Job().State(), 8);
+    boxes.Answer(IDOK);
+    probe.Poll(*job);
+    EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
+    EXPECT_EQ(boxes.Texts().back(), kAbortBuildQuestion);
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 0 && !job->BuildRunning(); }));
+    probe.Poll(*job);
+    EXPECT_EQ(probe.steps.size(), 2u);
+    EXPECT_EQ(Log().back(), "Failed!");
+    EXPECT_EQ(StartingLines(Log()), 1);
+    EXPECT_EQ(Count("Burn"), 0);
+    EXPECT_TRUE(probe.stop.Given());
+}
+
+TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_EQ(job->Job().State(), 4);
+    {
+        StopProbe probe;
+        probe.stop.Ask();
+        boxes.Answer(IDOK);
+        probe.Poll(*job);
+        EXPECT_EQ(probe.steps, std::vector<Step>{Step::Given});
+        EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
+        EXPECT_EQ(Count("Abort"), 1);
+    }
+    // The engine went on to finalize anyway: a stop now is refused and the burn ends normally.
+    ASSERT_TRUE(cd.FireFinalize());
+    Pump();
+    ASSERT_EQ(job->Job().State(), 7);
+    StopProbe late;
+    late.stop.Ask();
+    const std::size_t boxesBefore = boxes.Texts().size();
+    late.Poll(*job);
+    late.Poll(*job);
+    EXPECT_EQ(late.steps, std::vector<Step>{Step::Refused});
+    EXPECT_EQ(late.texts, std::vector<std::string>{kStopRefusedText});
+    ASSERT_TRUE(cd.FireBurnDone(nullptr));
+    Pump();
+    late.Poll(*job);
+    EXPECT_EQ(late.steps.size(), 1u);
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(boxes.Texts().size(), boxesBefore);
+    EXPECT_EQ(StartingLines(Log()), 1);
+    EXPECT_EQ(Count("Burn"), 1);
+    EXPECT_FALSE(late.stop.Given());
+}
+
+TEST_F(DvdJobTest, AStopWhileMultiplexingWaitsForTheNextFilesDemultiplexing) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
+    mplex.script = {{{4096}, 0}, {{4096}, 0}};
+    job->OnStart();
+    ASSERT_TRUE(mpgtx.DemuxDone());
+    Pump();
+    ASSERT_EQ(job->Job().State(), 14);
+    // Multiplexing cannot stop: the request waits for the next step that can.
+    StopProbe probe;
+    probe.stop.Ask();
+    probe.Poll(*job);
+    EXPECT_EQ(probe.texts, std::vector<std::string>{kStopHeldText});
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
+    ASSERT_EQ(job->Job().State(), 17);
+    EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
+    boxes.Answer(IDOK);
+    probe.Poll(*job);
+    EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
+    EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
+    EXPECT_TRUE(mpgtx.AbortRequested());
+    ASSERT_TRUE(mpgtx.DemuxFail("Aborted by user."));
+    Pump();
+    EXPECT_EQ(job->Job().State(), 0);
+    EXPECT_EQ(StartingLines(Log()), 1);
+    EXPECT_EQ(mpgtx.demuxInputs.size(), 2u); // the second file, never the first again
+    EXPECT_TRUE(author.calls.empty());
+}
+
+TEST_F(DvdJobTest, AStopWhileAuthoringStopsTheBurnOnceItCan) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    mplex.script = {{{4096}, 0}};
+    job->OnStart();
+    DemuxAndMux(0);
+    ASSERT_EQ(job->Job().State(), 11);
+    StopProbe probe;
+    probe.stop.Ask();
+    probe.Poll(*job);
+    EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
+    // Whether the stop reaches the write before or after it began, the write ends aborted.
+    dvdEngine.PushAwaitAbort();
+    boxes.Answer(IDOK);
+    ASSERT_TRUE(author.Succeed());
+    ASSERT_TRUE(PumpUntil([&] {
+        probe.Poll(*job);
+        return job->Job().State() == 0;
+    }));
+    EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
+    EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Aborted by user"), log.end());
+    EXPECT_EQ(log.back(), "Failed!");
+    EXPECT_EQ(StartingLines(log), 1);
+}
+
+TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    mplex.script = {{{4096}, 0}};
+    job->OnStart();
+    DemuxAndMux(0);
+    ASSERT_TRUE(author.Succeed());
+    Pump();
+    ASSERT_EQ(job->Job().State(), 4);
+    dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
+    dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 7; }));
+    StopProbe late;
+    late.stop.Ask();
+    late.Poll(*job);
+    EXPECT_EQ(late.steps, std::vector<Step>{Step::Refused});
+    EXPECT_EQ(late.texts, std::vector<std::string>{kStopRefusedText});
+    dvdEngine.PushWriteEnd();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 0; }));
+    late.Poll(*job);
+    EXPECT_EQ(late.steps.size(), 1u);
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(StartingLines(Log()), 1);
+}

@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -896,7 +897,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 struct BadCase {
     // Output paths: "v.cue" and "v.bin" in the output folder, or one of the special setups.
-    enum Output { Plain, FullDevice, CueFolderMissing, XmlMissing };
+    enum Output {
+        Plain,
+        FullDevice,
+        CueFolderMissing,
+        XmlMissing,
+        XmlFifo,
+        CueFifo,  // a pipe no one reads
+        BinQuote, // names the cue sheet cannot carry
+        BinLineBreak,
+        TocBaseQuote,
+    };
     BadCase(const char* n, std::function<std::string()> x, std::vector<std::string> e,
             std::vector<std::string> o = {}, Output s = Plain, std::vector<std::string> a = {})
         : name(n), xml(std::move(x)), errors(std::move(e)), output(std::move(o)), setup(s),
@@ -913,6 +924,31 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 }
 
 const std::string kParseFailed = "**ERROR: parsing file `%X' failed\n";
+const std::string kNotRegular = ", not a regular file.\n";
+
+// Inputs that are no MPEG file at all, made once per test run.
+std::string SpecialInput(const char* name) {
+    const std::string folder = ::testing::TempDir() + "vcdbuild-special-inputs";
+    std::filesystem::create_directories(folder + "/folder.mpg");
+    const std::string fifo = folder + "/pipe.mpg";
+    if (!std::filesystem::exists(fifo)) ::mkfifo(fifo.c_str(), 0600);
+    Bytes noise(64 * 2324);
+    std::uint32_t seed = 17;
+    for (std::uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    WriteAll(folder + "/noise.mpg", noise);
+    return folder + "/" + name;
+}
+
+// One sequence "seq" of a VCD 2.0 with the given lists.
+std::string WithPbc(const std::string& pbc) {
+    ProjectXml x;
+    x.sequences = {{Fixture("vcd_ntsc.mpg"), "seq", "", {}, {}}};
+    x.pbc = pbc;
+    return x.Render();
+}
 const std::string kBuildFailed = "**ERROR: building videocd failed\n";
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
@@ -927,10 +963,27 @@ TEST_P(BadInput, FailsWithTheBuildersMessage) {
     const std::string text = c.xml();
     WriteAll(xmlPath, Bytes(text.begin(), text.end()));
     std::string cue = out + "/v.cue", bin = out + "/v.bin";
+    std::vector<std::string> extra;
     if (c.setup == BadCase::FullDevice) std::filesystem::create_symlink("/dev/full", bin);
     if (c.setup == BadCase::CueFolderMissing) cue = out + "/missing/v.cue";
     if (c.setup == BadCase::XmlMissing) xmlPath = dir.File("missing.xml");
-    const RunResult r = RunVcdbuild({"-x", xmlPath, "-c", cue, "-b", bin}, out);
+    if (c.setup == BadCase::XmlFifo) {
+        xmlPath = dir.File("pipe.xml");
+        ASSERT_EQ(::mkfifo(xmlPath.c_str(), 0600), 0);
+    }
+    if (c.setup == BadCase::CueFifo) {
+        ASSERT_EQ(::mkfifo(cue.c_str(), 0600), 0);
+    }
+    if (c.setup == BadCase::BinQuote) bin = out + "/v\"q.bin";
+    if (c.setup == BadCase::BinLineBreak) bin = out + "/v\nq.bin";
+    if (c.setup == BadCase::TocBaseQuote) {
+        extra = {"-i", "tocimg"};
+        cue = out + "/v.toc";
+        bin = out + "/v\"q";
+    }
+    std::vector<std::string> args = {"-x", xmlPath, "-c", cue, "-b", bin};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r = RunVcdbuild(args, out);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     for (std::string e : c.errors) {
@@ -946,7 +999,8 @@ TEST_P(BadInput, FailsWithTheBuildersMessage) {
         EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), f), c.allowed.end())
             << "unexpected file " << f;
     // The project folder holds nothing but the project and the output folder.
-    EXPECT_EQ(ListTree(dir.path()).size(), 2 + ListTree(out).size());
+    EXPECT_EQ(ListTree(dir.path()).size(),
+              2u + (c.setup == BadCase::XmlFifo) + ListTree(out).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1021,7 +1075,83 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
                 {"could not open output stream <", "/missing/v.cue>", kBuildFailed},
                 {"finished with ERRORS\n"},
-                BadCase::CueFolderMissing}),
+                BadCase::CueFolderMissing},
+        // Sources that hold no picture at all.
+        BadCase{"EmptyMpeg",
+                [] { return OneSequence(Fixture("empty.mpg")); },
+                {"**ERROR: mpeg is empty?\n", kBuildFailed}},
+        BadCase{"NoPackInTheMpeg",
+                [] { return OneSequence(Fixture("zeros.mpg")); },
+                {"**ERROR: input mpeg stream holds no MPEG pack -- aborting\n", kBuildFailed}},
+        BadCase{"RandomBytes",
+                [] { return OneSequence(SpecialInput("noise.mpg")); },
+                {"**ERROR: input mpeg stream ", kBuildFailed}},
+        BadCase{"DevZero",
+                [] { return OneSequence("/dev/zero"); },
+                {"/dev/zero: The file is a character device" + kNotRegular, kBuildFailed}},
+        BadCase{"DevNull",
+                [] { return OneSequence("/dev/null"); },
+                {"/dev/null: The file is a character device" + kNotRegular, kBuildFailed}},
+        BadCase{"FifoSource",
+                [] { return OneSequence(SpecialInput("pipe.mpg")); },
+                {"pipe.mpg: The file is a named pipe (FIFO)" + kNotRegular, kBuildFailed}},
+        BadCase{"FolderSource",
+                [] { return OneSequence(SpecialInput("folder.mpg")); },
+                {"folder.mpg: The file is a folder" + kNotRegular, kBuildFailed}},
+        BadCase{"FifoProject",
+                [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
+                {"**ERROR: %X: The file is a named pipe (FIFO)" + kNotRegular},
+                {},
+                BadCase::XmlFifo},
+        BadCase{"CueIsAPipeNoOneReads",
+                [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
+                {"could not open output stream <", "/v.cue>", kBuildFailed},
+                {},
+                BadCase::CueFifo,
+                {"v.bin", "v.cue"}},
+        // Lists that name what the project lacks. The document's ids exist (the DTD sees to
+        // that), but of the wrong kind: a list where a play item belongs, and the other way.
+        BadCase{"PlayListNamesAMissingItem",
+                [] {
+                    return WithPbc("<playlist id=\"lid-a\"><play-item ref=\"seq\"/>"
+                                   "<play-item ref=\"lid-a\"/></playlist>\n");
+                },
+                {"**ERROR: PSD: referenced play item 'lid-a' not found\n", kBuildFailed}},
+        BadCase{"SelectionNamesAMissingList",
+                [] {
+                    return WithPbc("<playlist id=\"lid-a\"><play-item ref=\"seq\"/></playlist>\n"
+                                   "<selection id=\"lid-s\"><bsn>1</bsn><play-item ref=\"seq\"/>"
+                                   "<select ref=\"lid-a\"/><select ref=\"seq\"/>"
+                                   "</selection>\n");
+                },
+                {"**ERROR: PSD: referenced PSD 'seq' not found\n", kBuildFailed}},
+        // An error in a list that does not stop the writing still fails the build.
+        BadCase{"SelectionWithBadBsn",
+                [] {
+                    return WithPbc("<playlist id=\"lid-a\"><play-item ref=\"seq\"/></playlist>\n"
+                                   "<selection id=\"lid-s\"><bsn>0</bsn><play-item ref=\"seq\"/>"
+                                   "<select ref=\"lid-a\"/></selection>\n");
+                },
+                {"**ERROR: selection 'lid-s': BSN (0) not in range [1..99]\n", kBuildFailed},
+                {"finished with ERRORS\n"},
+                BadCase::Plain,
+                {"v.bin", "v.cue"}},
+        // Image names the cue sheet or the TOC cannot write.
+        BadCase{"BinNameWithAQuote",
+                [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
+                {"**ERROR: the cue sheet cannot name the image file `", "v\"q.bin"},
+                {},
+                BadCase::BinQuote},
+        BadCase{"BinNameWithALineBreak",
+                [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
+                {"**ERROR: the cue sheet cannot name the image file `"},
+                {},
+                BadCase::BinLineBreak},
+        BadCase{"TocImageBaseWithAQuote",
+                [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
+                {"**ERROR: the TOC file cannot name the image file `", "v\"q"},
+                {},
+                BadCase::TocBaseQuote}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Usage, BadArgumentsGiveExitCode2AndWriteNothing) {

@@ -90,8 +90,13 @@ int main(int argc, char** argv) {
     if (!options.xmlPath[0] && !options.showVersion && !options.showHelp && !options.showUsage)
         return UsageError("no project given (-x PATH)", nullptr);
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // Without SA_RESTART, so that a write blocked on a pipe or a slow device returns and the
+    // build ends instead of waiting there.
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
     CVcdXmlBuild build(nullptr, 0, options);
     build.cancelFlag = &interrupted;
     int result = build.Run();
