@@ -942,6 +942,12 @@ TEST_F(DvdJobTest, AStopWhileMultiplexingWaitsForTheNextFilesDemultiplexing) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
     mplex.script = {{{4096}, 0}, {{4096}, 0}};
+    // The multiplexing is held while the stop is asked, however fast it would end.
+    mplex.Hold();
+    struct Unhold {
+        engines::FakeMplex& mplex;
+        ~Unhold() { mplex.Release(); }
+    } unhold{mplex};
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
@@ -951,6 +957,7 @@ TEST_F(DvdJobTest, AStopWhileMultiplexingWaitsForTheNextFilesDemultiplexing) {
     probe.stop.Ask();
     probe.Poll(*job);
     EXPECT_EQ(probe.texts, std::vector<std::string>{kStopHeldText});
+    mplex.Release();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
     ASSERT_EQ(job->Job().State(), 17);
     EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
