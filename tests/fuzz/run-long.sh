@@ -32,7 +32,8 @@ for target in "${targets[@]}"; do
   corpus="$out/corpus-$name"
   rm -rf "$out/findings-$name"
   mkdir -p "$corpus" "$out/findings-$name"
-  [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name"/. "$corpus"/
+  # Seeds may be links to the test fixtures: their files are copied.
+  [ -d "tests/fuzz/corpus/$name" ] && cp -rL "tests/fuzz/corpus/$name"/. "$corpus"/
   log="$out/$name.log"
   echo "-- $name ($minutes min)"
   status=0

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the VideoCD XML reader: once through Read on a file, as the builder
 // reads a project, and once straight into the tree pass on whatever libxml2 can parse, so the
 // element handlers also see documents that validation would refuse.
+#include "fuzz_input.h"
 #include "vcd_log.h"
 #include "vcd_project_desc.h"
 #include "vcd_xml_dtd.h"
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,20 +20,12 @@ std::FILE* NullStream() {
     return stream;
 }
 
-// One in-memory file for the whole run, reached by its /proc path.
-int InputFd() {
-    static int fd = memfd_create("vcd_xml_fuzz", 0);
-    return fd;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = InputFd();
-    if (fd < 0 || size > (1u << 20)) return 0;
-    if (ftruncate(fd, 0) != 0) return 0;
-    if (size != 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (size > (1u << 20)) return 0;
+    const std::string path = fuzz::InputFile(data, size);
+    if (path.empty()) return 0;
 
     CVcdBuildLog log(nullptr, 0, 1, false);
     log.SetConsoleStreams(NullStream(), NullStream());
