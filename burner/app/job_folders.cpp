@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -57,6 +58,13 @@ constexpr char kShorterLabelAdvice[] =
     "Please shorten the Disc Label or choose an output folder with a shorter path.";
 constexpr char kTempFolderAdvice[] = "Please choose another Temp Folder.";
 constexpr char kMoveFileAdvice[] = "Please move the file into a folder with a shorter path.";
+constexpr char kWorkFolderFailedMessage[] =
+    "The work folder cannot be made in \"%s\": %s\n\nPlease choose another Temp Folder.";
+// mkdtemp's pattern: every job gets a name of its own.
+constexpr char kWorkFolderPattern[] = "job-XXXXXX";
+// A place another job removed between the making of its levels and of the work folder is made
+// again; more tries than that only meet a place that keeps going away.
+constexpr int kWorkFolderTries = 3;
 constexpr char kTrashFailedMessage[] =
     "The earlier DVD output folder \"%s\" cannot be moved to the trash, so it is left as it "
     "is.\n\n%s\n\nPlease remove it yourself, or change the Disc Label or the output directory.";
@@ -113,19 +121,21 @@ bool Fits(const std::string& path, std::size_t fieldSize, const char* advice,
     return false;
 }
 
-// Every path the DVD stages build from the output folder, the work folder and the list.
+// Every path the DVD stages build from the output folder, the place of the work folder (which
+// the settings keep) and the list.
 bool DvdPathsFit(const JobFolderValues& values, const std::string& dvdFolder,
-                 const std::string& workFolder, CJobFolderHost& host) {
+                 const std::string& place, CJobFolderHost& host) {
     if (!Fits(dvdFolder, kDvdFolderSize, kShorterLabelAdvice, host)) return false;
-    if (const std::string refusal = FolderRefusal(workFolder, kTempFolderAdvice);
-        !refusal.empty()) {
+    if (const std::string refusal = FolderRefusal(place, kTempFolderAdvice); !refusal.empty()) {
         host.ShowMessage(refusal);
         return false;
     }
-    // The segment pattern of the last file is the longest name made in the work folder.
+    // The segment pattern of the last file is the longest name made in the work folder, whose
+    // own name is as long as its pattern.
     const int last = std::max(0, static_cast<int>(values.listPaths.size()) - 1);
-    const std::size_t suffix = SegmentPattern(workFolder, last).size() - workFolder.size();
-    if (!Fits(workFolder, kSegmentPatternSize - suffix, kTempFolderAdvice, host)) return false;
+    const std::size_t suffix =
+        std::strlen(kWorkFolderPattern) + 1 + SegmentPattern("", last).size();
+    if (!Fits(place, kSegmentPatternSize - suffix, kTempFolderAdvice, host)) return false;
     for (const auto& path : values.listPaths)
         if (!Fits(path, kDemuxInputSize, kMoveFileAdvice, host)) return false;
     return true;
@@ -328,8 +338,8 @@ bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
 bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host) {
     if (!LabelTest(values, host)) return false;
     const std::string dvdFolder = values.settingsOutputFolder + values.label + "/";
-    const std::string workFolder = WithSlash(values.tempDriveRoot) + kWorkFolderName + "/";
-    if (!DvdPathsFit(values, dvdFolder, workFolder, host)) return false;
+    const std::string place = WithSlash(values.tempDriveRoot) + kWorkFolderName + "/";
+    if (!DvdPathsFit(values, dvdFolder, place, host)) return false;
 
     if (!platform::FolderExists(values.settingsOutputFolder) &&
         !platform::MakeFolders(values.settingsOutputFolder)) {
@@ -339,24 +349,72 @@ bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host) {
     values.dvdFolder = dvdFolder;
     if (!ClearDvdFolder(values.dvdFolder, host)) return false;
 
-    // The previous job's work files go before the space is measured.
-    RemoveWorkFolder(values.settingsTempFolder);
+    // The previous job's work files go before the space is measured. Only its own: whatever
+    // else the place holds (another job's folder, the user's files) is not this job's.
+    values.tempFolder.clear();
+    values.workFolder.Remove();
     if (!CheckFreeSpace(values, host)) {
         host.Log("Disk space is not enough!");
         host.Log("Failed");
         return false;
     }
     // Made last, so that a refused job leaves no work folder behind.
-    values.tempFolder = workFolder;
-    if (!platform::FolderExists(values.tempFolder)) platform::MakeFolders(values.tempFolder);
-    values.settingsTempFolder = values.tempFolder;
+    std::string why;
+    if (!values.workFolder.Make(place, why)) {
+        host.ShowMessage(Format(kWorkFolderFailedMessage, place.c_str(), why.c_str()));
+        host.Log("Failed.");
+        return false;
+    }
+    values.tempFolder = values.workFolder.Path();
+    values.settingsTempFolder = place;
     return true;
 }
 
-bool RemoveWorkFolder(const std::string& tempFolder) {
-    if (tempFolder.empty() || !platform::FolderExists(tempFolder)) return true;
-    if (fs::path(WithoutSlash(tempFolder)).filename() != kWorkFolderName) return true;
-    return platform::DeleteFolder(tempFolder);
+CWorkFolder::~CWorkFolder() {
+    Remove();
+}
+
+bool CWorkFolder::Make(const std::string& place, std::string& why) {
+    Remove();
+    const std::string at = WithSlash(place);
+    int error = 0;
+    for (int attempt = 0; attempt < kWorkFolderTries; ++attempt) {
+        // The missing levels, made one by one from the top, so that only those count as made
+        // here: one another job makes meanwhile is that job's.
+        std::vector<std::string> missing;
+        for (fs::path level = WithoutSlash(at); level.has_relative_path();
+             level = level.parent_path()) {
+            struct stat st {};
+            if (::lstat(level.c_str(), &st) == 0) break;
+            missing.push_back(level.string());
+        }
+        error = 0;
+        for (auto level = missing.rbegin(); level != missing.rend() && error == 0; ++level) {
+            if (::mkdir(level->c_str(), 0777) == 0)
+                madeLevels_.insert(madeLevels_.begin(), *level);
+            else if (errno != EEXIST)
+                error = errno;
+        }
+        std::string pattern = at + kWorkFolderPattern;
+        if (error == 0 && ::mkdtemp(pattern.data())) {
+            path_ = pattern + "/";
+            return true;
+        }
+        if (error == 0) error = errno;
+        Remove();
+        if (error != ENOENT) break;
+    }
+    why = std::strerror(error);
+    return false;
+}
+
+void CWorkFolder::Remove() {
+    if (!path_.empty()) platform::DeleteFolder(path_);
+    path_.clear();
+    // A level that holds anything (another job's folder, a file of the user's) stays.
+    for (const std::string& level : madeLevels_)
+        ::rmdir(level.c_str());
+    madeLevels_.clear();
 }
 
 TempDriveList MakeTempDriveList(const std::vector<platform::Drive>& drives, CJobFolderHost& host) {

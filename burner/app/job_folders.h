@@ -44,6 +44,29 @@ class CJobFolderHost {
     virtual std::int64_t FileSize(const std::string& path);
 };
 
+// A DVD job's own work folder: a folder no other job has, made inside `place` (the settings'
+// TempFolder, made too when missing), so that jobs running at the same time never share a file.
+// Remove() takes away what Make made and nothing else: the work folder with the job's files in
+// it, and of `place` only the levels Make created, and those only when nothing else is in them.
+class CWorkFolder {
+  public:
+    CWorkFolder() = default;
+    ~CWorkFolder();
+    CWorkFolder(const CWorkFolder&) = delete;
+    CWorkFolder& operator=(const CWorkFolder&) = delete;
+
+    // A fresh work folder in `place` (the one made before is removed first); false with the
+    // reason in `why` when none can be made.
+    bool Make(const std::string& place, std::string& why);
+    void Remove();
+    // With a trailing '/'; empty when there is none.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::vector<std::string> madeLevels_; // levels of the place Make created, deepest first
+};
+
 // The Start Burning dialog's values the preparation reads, and what it fills in.
 struct JobFolderValues {
     bool dvd = false;          // DiscMode DVD; VCD and SVCD otherwise
@@ -52,15 +75,16 @@ struct JobFolderValues {
     std::string tempDriveRoot; // root of the selected entry of the temporary-drive list (DVD)
     std::vector<std::string> listPaths; // the MPEG list, in list order
 
-    // The settings' outputFolder and tempFolder; PrepareDvdJob sets tempFolder to the new work
-    // folder, which the caller stores back into the settings.
+    // The settings' outputFolder and tempFolder; PrepareDvdJob sets tempFolder to the folder the
+    // work folder lives in, which the caller stores back into the settings.
     std::string settingsOutputFolder;
     std::string settingsTempFolder;
 
     std::string cuePath;    // m_strCuePath
     std::string binPath;    // m_strBinPath
     std::string dvdFolder;  // m_szDvdFolder, with a trailing '/'
-    std::string tempFolder; // m_strTempFolder, with a trailing '/'
+    std::string tempFolder; // m_strTempFolder: the DVD job's own work folder, with a trailing '/'
+    CWorkFolder workFolder; // owns tempFolder
 };
 
 // False when the label holds one of " * / : < > ? \ |, and for the labels that would name no
@@ -83,16 +107,12 @@ int FreeMegabytes(const std::string& root);
 // the records they go into are refused with a message before anything is made.
 bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host);
 // DVD: label test, paths, the output folder, the previous DVD output moved to the trash, free
-// space, then the new work folder. A DVD output folder that holds anything but VIDEO_TS and
-// AUDIO_TS is never touched: the job is refused instead. A refused job leaves no work folder.
+// space, then the job's own work folder inside <temporary drive>tmpPellam/. A DVD output folder
+// that holds anything but VIDEO_TS and AUDIO_TS is never touched: the job is refused instead. A
+// refused job leaves no work folder; the previous job of these values loses its work folder.
 bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host);
 // Whether the drives have room for the job; shows the reason when not.
 bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host);
-
-// Deletes the previous DVD job's work folder `tempFolder` when it is the program's own (its name
-// is tmpPellam); any other folder a settings file may name is left alone. True when nothing of
-// it remains or it was not ours to delete.
-bool RemoveWorkFolder(const std::string& tempFolder);
 
 // The entries of the temporary-drive list: one per drive, "<root>tmpPellam/      Free Space N MB",
 // with the drive of the most free space selected (the earlier on equal values, the first when

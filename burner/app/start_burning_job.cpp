@@ -178,7 +178,8 @@ CStartBurningJob::~CStartBurningJob() {
     }
     stages_.reset();
     dvdWriter_.reset();
-    RemoveWorkFolder(s_.settings.tempFolder);
+    // Only the work folder this dialog's job made goes: never a folder the settings name.
+    values_.workFolder.Remove();
 }
 
 void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) {

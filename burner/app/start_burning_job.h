@@ -57,7 +57,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
   public:
     explicit CStartBurningJob(StartBurningServices services);
     // Ends a build still running (cancel, then wait for its end; what it wrote is removed),
-    // waits for a multiplexing run, and deletes the work folder named in the settings.
+    // waits for a multiplexing run, and removes the DVD job's own work folder.
     ~CStartBurningJob() override;
     CStartBurningJob(const CStartBurningJob&) = delete;
     CStartBurningJob& operator=(const CStartBurningJob&) = delete;

@@ -394,27 +394,79 @@ TEST(JobFolders, ARefusedDvdJobLeavesNoWorkFolderBehind) {
     }
 }
 
-TEST(JobFolders, DvdJobReplacesOnlyItsOwnWorkFolder) {
+// Two jobs at once (two windows, two pellam-burn) on the same temporary drive.
+TEST(JobFolders, EachDvdJobWorksInAFolderOfItsOwnAndRemovesOnlyWhatItMade) {
+    DvdJob first, second;
+    second.v.tempDriveRoot = first.v.tempDriveRoot;
+    second.host.free[first.dir / ""] = 100000;
+    const std::string place = first.dir / "tmpPellam/";
+    ASSERT_TRUE(PrepareDvdJob(first.v, first.host));
+    ASSERT_TRUE(PrepareDvdJob(second.v, second.host));
+    for (const JobFolderValues* v : {&first.v, &second.v}) {
+        EXPECT_EQ(v->tempFolder.rfind(place, 0), 0u) << v->tempFolder;
+        EXPECT_EQ(v->settingsTempFolder, place);
+        EXPECT_EQ(fs::status(v->tempFolder).permissions(), fs::perms::owner_all);
+        Touch(v->tempFolder + "000_1.mpg", v->tempFolder);
+    }
+    EXPECT_NE(first.v.tempFolder, second.v.tempFolder);
+
+    // The first job made the place; it stays while the second job's folder is in it.
+    first.v.workFolder.Remove();
+    EXPECT_FALSE(fs::exists(first.v.tempFolder));
+    std::ifstream in(second.v.tempFolder + "000_1.mpg");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, second.v.tempFolder);
+    // A new job of the first values replaces only its own folder.
+    const std::string before = first.v.tempFolder;
+    ASSERT_TRUE(PrepareDvdJob(first.v, first.host));
+    EXPECT_NE(first.v.tempFolder, before);
+    EXPECT_TRUE(fs::exists(second.v.tempFolder + "000_1.mpg"));
+    second.v.workFolder.Remove();
+    first.v.workFolder.Remove();
+    EXPECT_TRUE(fs::is_empty(place));
+}
+
+// Whatever folder the settings name, or the user keeps in the place, is not the job's.
+TEST(JobFolders, DvdJobLeavesTheUsersFoldersAndFilesAlone) {
     DvdJob job;
     auto& dir = job.dir;
+    Touch(dir / "tmpPellam/thesis.odt");
     Touch(dir / "old/tmpPellam/movie.m2v");
     job.v.settingsTempFolder = dir / "old/tmpPellam/";
     ASSERT_TRUE(PrepareDvdJob(job.v, job.host));
-    EXPECT_FALSE(fs::exists(dir / "old/tmpPellam"));
-    EXPECT_EQ(job.v.tempFolder, dir / "tmpPellam/");
+    Touch(job.v.tempFolder + "000.m2v");
     EXPECT_EQ(job.v.settingsTempFolder, dir / "tmpPellam/");
-    EXPECT_TRUE(fs::is_directory(dir / "tmpPellam"));
+    job.v.workFolder.Remove();
+    EXPECT_TRUE(job.v.workFolder.Path().empty());
+    EXPECT_TRUE(fs::exists(dir / "tmpPellam/thesis.odt"));
+    EXPECT_TRUE(fs::exists(dir / "old/tmpPellam/movie.m2v"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "tmpPellam"))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"thesis.odt"});
 
-    // A settings file that names some other folder does not get it deleted.
-    Touch(dir / "precious/thesis.odt");
-    job.v.settingsTempFolder = dir / "precious/";
+    // Every level it made for the place goes with its folder; none it did not make.
+    job.v.tempDriveRoot = dir / "new/deeper/";
     ASSERT_TRUE(PrepareDvdJob(job.v, job.host));
-    EXPECT_TRUE(fs::exists(dir / "precious/thesis.odt"));
-    EXPECT_TRUE(RemoveWorkFolder(dir / "precious/"));
-    EXPECT_TRUE(fs::exists(dir / "precious/thesis.odt"));
-    EXPECT_TRUE(RemoveWorkFolder(dir / "tmpPellam/"));
-    EXPECT_FALSE(fs::exists(dir / "tmpPellam"));
-    EXPECT_TRUE(RemoveWorkFolder(""));
+    EXPECT_TRUE(fs::is_directory(job.v.tempFolder));
+    job.v.workFolder.Remove();
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    EXPECT_TRUE(fs::exists(dir / "tmpPellam/thesis.odt"));
+}
+
+TEST(JobFolders, DvdJobReportsAWorkFolderThatCannotBeMade) {
+    DvdJob job;
+    Touch(job.dir / "file");
+    job.v.tempDriveRoot = job.dir / "file/";
+    EXPECT_FALSE(PrepareDvdJob(job.v, job.host));
+    EXPECT_EQ(
+        job.host.messages,
+        std::vector<std::string>{"The work folder cannot be made in \"" +
+                                 job.dir / "file/tmpPellam/\": Not a directory\n\nPlease choose "
+                                           "another Temp Folder."});
+    EXPECT_EQ(job.host.logs, std::vector<std::string>{"Failed."});
+    EXPECT_TRUE(job.v.tempFolder.empty());
 }
 
 TEST(JobFolders, DvdJobReportsAnOutputFolderThatCannotBeMade) {

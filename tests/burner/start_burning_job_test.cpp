@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -588,7 +589,8 @@ struct DvdJobTest : JobTest {
         d.medium = medium;
         dvdEngine.devices = {d};
     }
-    std::string Work() const { return root + "/work/tmpPellam/"; }
+    // The job's own work folder, inside the place the settings keep.
+    std::string Work() const { return job->Values().tempFolder; }
     // Demultiplexes and multiplexes file `index` through the fakes.
     void DemuxAndMux(int index) {
         ASSERT_EQ(job->Job().State(), 17);
@@ -659,13 +661,46 @@ TEST_F(DvdJobTest, ThreeFilesAuthoredAndBurned) {
     EXPECT_EQ(job->View().startCaption, "Burn");
     EXPECT_EQ(job->View().prompt, kPromptBurnAnother);
     EXPECT_TRUE(job->Burned());
-    EXPECT_EQ(std::string(settings.tempFolder), Work());
+    EXPECT_EQ(std::string(settings.tempFolder), root + "/work/tmpPellam/");
+    EXPECT_EQ(Work().rfind(root + "/work/tmpPellam/", 0), 0u) << Work();
 
     // Another copy burns the folder again without demultiplexing anything.
     job->OnStart();
     EXPECT_EQ(job->Job().State(), 4);
     FinishBurn();
     EXPECT_EQ(mpgtx.demuxInputs.size(), 3u);
+}
+
+// The settings may name any folder as TempFolder, and the user may keep files in the place the
+// work folder lives in: closing the dialog takes only the job's own folder, in every mode.
+TEST_F(DvdJobTest, ClosingTheDialogRemovesTheJobsWorkFolderAndNothingElse) {
+    for (int mode : {DISC_VCD, DISC_DVD}) {
+        SCOPED_TRACE(mode);
+        TearDown();
+        SetUp();
+        Writer(engines::FakeDvdMedium::BlankDvdR());
+        const std::vector<std::string> kept = {root + "/docs/tmpPellam/thesis.odt",
+                                               root + "/work/tmpPellam/notes.txt"};
+        for (const std::string& file : kept) {
+            fs::create_directories(fs::path(file).parent_path());
+            std::ofstream(file) << "mine";
+        }
+        settings.SetTempFolder(root + "/docs/tmpPellam/");
+        Open(mode, {Fixture(mode == DISC_DVD ? "dvd_pal_mpa.mpg" : "vcd_pal.mpg")});
+        std::string work;
+        if (mode == DISC_DVD) {
+            job->OnStart();
+            DemuxAndMux(0);
+            work = Work();
+            EXPECT_TRUE(fs::exists(work + "000_1.mpg"));
+        }
+        job.reset();
+        for (const std::string& file : kept)
+            EXPECT_TRUE(fs::exists(file)) << file;
+        if (!work.empty()) {
+            EXPECT_FALSE(fs::exists(work));
+        }
+    }
 }
 
 TEST_F(DvdJobTest, SecondFileFailsToDemultiplex) {
