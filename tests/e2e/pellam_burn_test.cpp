@@ -75,12 +75,9 @@ struct PellamBurn : ::testing::Test {
         return true;
     }
 
-    // pellam-burn in the background, its output going to files of the test.
-    pid_t pid = -1;
-    std::string out, err;
-    void Start(const std::vector<std::string>& args) {
-        out = root + "/stdout.txt";
-        err = root + "/stderr.txt";
+    // pellam-burn in the background, its output going to the files `out` and `err`.
+    static pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
+                       const std::string& err) {
         // Gone before the start, so that nothing of an earlier run is read as this one's.
         fs::remove(out);
         fs::remove(err);
@@ -88,9 +85,8 @@ struct PellamBurn : ::testing::Test {
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
             const int in = ::open("/dev/null", O_RDONLY);
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -100,22 +96,55 @@ struct PellamBurn : ::testing::Test {
             ::execv(PELLAM_BURN, argv.data());
             ::_exit(127);
         }
+        return child;
+    }
+    // The exit status, or -1 when it did not exit by itself in time (it is killed then).
+    static int WaitFor(pid_t child, int seconds) {
+        int status = 0;
+        const bool ended =
+            PollFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, seconds);
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A folder for $PELLAM_TOOLS whose `tool` waits, once started, until the test writes a line
+    // to `<folder>/<tool>.gate`; it has made `<folder>/<tool>.gate.reached` by then.
+    static void GateTool(const std::string& folder, const char* tool) {
+        fs::create_directories(folder);
+        const std::string real =
+            testcmd::RunCommand(std::string("command -v ") + tool).output; // ends in a newline
+        const std::string gate = folder + "/" + tool + ".gate";
+        ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+        const std::string script = folder + "/" + tool;
+        std::ofstream(script) << "#!/bin/sh\n: > '" << gate << ".reached'\nread go < '" << gate
+                              << "'\nexec " << real.substr(0, real.size() - 1) << " \"$@\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    pid_t pid = -1;
+    std::string out, err;
+    void Start(const std::vector<std::string>& args) {
+        out = root + "/stdout.txt";
+        err = root + "/stderr.txt";
+        pid = Spawn(args, out, err);
+        ASSERT_GE(pid, 0);
     }
     bool Said(const std::string& text) const {
         return Read(out).find(text) != std::string::npos ||
                Read(err).find(text) != std::string::npos;
     }
-    // The exit status, or -1 when it did not exit by itself in time (it is killed then).
+    // Whether the process has ended; it stays there for WaitFor.
+    static bool Exited(pid_t child) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == child;
+    }
     int Wait(int seconds) {
-        int status = 0;
-        const bool ended =
-            PollFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
+        const int status = WaitFor(pid, seconds);
         pid = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
@@ -246,17 +275,8 @@ TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobOnceItCanAndNeverRunsItAgai
     for (const char* tool : {"dvdauthor", "genisoimage"})
         if (!testcmd::HasProgram(tool)) GTEST_SKIP() << tool << " not installed";
     const std::string tools = root + "/tools";
-    fs::create_directories(tools);
-    for (const char* tool : {"dvdauthor", "genisoimage"}) {
-        const std::string real =
-            testcmd::RunCommand(std::string("command -v ") + tool).output; // ends in a newline
-        const std::string gate = tools + "/" + tool + ".gate";
-        ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-        const std::string script = tools + "/" + tool;
-        std::ofstream(script) << "#!/bin/sh\n: > '" << gate << ".reached'\nread go < '" << gate
-                              << "'\nexec " << real.substr(0, real.size() - 1) << " \"$@\"\n";
-        fs::permissions(script, fs::perms::owner_all);
-    }
+    for (const char* tool : {"dvdauthor", "genisoimage"})
+        GateTool(tools, tool);
     testenv::ScopedEnv path("PELLAM_TOOLS", tools.c_str());
     Start({"--mode", "dvd", "--pal", Fixture("dvd_pal_mpa.mpg")});
     ASSERT_TRUE(PollFor([&] { return fs::exists(tools + "/dvdauthor.gate.reached"); }, 120))
@@ -273,6 +293,99 @@ TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobOnceItCanAndNeverRunsItAgai
     EXPECT_EQ(Count(log, "Demultiplexing mpeg file:"), 1) << log;
     EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
     EXPECT_TRUE(testfiles::FilesIn(Discs(), ".iso").empty());
+}
+
+// A settings file whose TempFolder names a folder called tmpPellam, with the user's file in it:
+// no job deletes it, and a DVD job leaves nothing of its own in the place it worked in.
+TEST_F(PellamBurn, AJobDeletesNoFolderItDidNotMake) {
+    if (!testcmd::HasProgram("dvdauthor")) GTEST_SKIP() << "dvdauthor not installed";
+    const std::string docs = root + "/docs/tmpPellam/";
+    struct Case {
+        const char* mode;
+        const char* file;
+    } cases[] = {{"vcd", "vcd_pal.mpg"}, {"dvd", "dvd_pal_mpa.mpg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::create_directories(docs);
+        std::ofstream(docs + "thesis.odt") << "mine";
+        fs::create_directories(root + "/home/.config/Pellam");
+        std::ofstream(root + "/home/.config/Pellam/param.ini")
+            << "[Vandrel]\r\nTempFolder=" << docs << "\r\n";
+        const auto r = Run(std::string("--mode ") + c.mode + " '" + Fixture(c.file) + "'");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(Read(docs + "thesis.odt"), "mine");
+        if (std::string(c.mode) != "dvd") continue;
+        // The place the job's folder was made in is kept in the settings.
+        const std::string settings = Settings();
+        const std::size_t at = settings.find("TempFolder=");
+        ASSERT_NE(at, std::string::npos) << settings;
+        const std::string place = settings.substr(at + 11, settings.find('\r', at) - at - 11);
+        EXPECT_EQ(place.size() > 10 ? place.substr(place.size() - 10) : place, "tmpPellam/");
+        std::error_code ec;
+        for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec))
+            EXPECT_EQ(it->path().filename().string().rfind("job-", 0), std::string::npos)
+                << it->path();
+    }
+}
+
+// The MD5 of the first pictures of a file's (or a VOB's) video, decoded.
+std::string FirstPictures(const std::string& path) {
+    return testcmd::RunCommand("ffmpeg -v error -i '" + path +
+                               "' -map 0:v:0 -frames:v 8 -f md5 - 2>&1")
+        .output;
+}
+
+// Two jobs on the same temporary drive at the same time: both have multiplexed their file into
+// their work folder before either authors (dvdauthor waits at a gate), and each recorded disc
+// holds its own file's pictures.
+TEST_F(PellamBurn, TwoDvdJobsAtOnceEachRecordTheirOwnVideo) {
+    for (const char* tool : {"dvdauthor", "genisoimage", "isoinfo", "ffmpeg"})
+        if (!testcmd::HasProgram(tool)) GTEST_SKIP() << tool << " not installed";
+    struct Job {
+        const char* label;
+        const char* file;
+        const char* tv;
+        std::string tools;
+        pid_t pid = -1;
+    } jobs[] = {{"First", "dvd_pal_mpa.mpg", "--pal", root + "/tools-first"},
+                {"Second", "dvd_ntsc_ac3.mpg", "--ntsc", root + "/tools-second"}};
+    for (Job& job : jobs) {
+        GateTool(job.tools, "dvdauthor");
+        testenv::ScopedEnv path("PELLAM_TOOLS", job.tools.c_str());
+        const std::string name = root + "/" + job.label;
+        job.pid = Spawn({"--mode", "dvd", job.tv, "--label", job.label, Fixture(job.file)},
+                        name + ".out", name + ".err");
+        ASSERT_GE(job.pid, 0);
+    }
+    // A job that fails before authoring (as one did when the jobs shared their work files) ends
+    // without reaching the gate.
+    for (Job& job : jobs) {
+        const std::string name = root + "/" + job.label;
+        ASSERT_TRUE(PollFor(
+            [&] { return fs::exists(job.tools + "/dvdauthor.gate.reached") || Exited(job.pid); },
+            120));
+        ASSERT_TRUE(fs::exists(job.tools + "/dvdauthor.gate.reached"))
+            << Read(name + ".out") << Read(name + ".err");
+    }
+    for (Job& job : jobs)
+        std::ofstream(job.tools + "/dvdauthor.gate") << "go\n";
+    for (Job& job : jobs) {
+        const std::string name = root + "/" + job.label;
+        EXPECT_EQ(WaitFor(job.pid, 180), 0) << Read(name + ".out") << Read(name + ".err");
+    }
+
+    ASSERT_NE(FirstPictures(Fixture(jobs[0].file)), FirstPictures(Fixture(jobs[1].file)));
+    for (Job& job : jobs) {
+        SCOPED_TRACE(job.label);
+        const std::string iso = Discs() + "/" + job.label + ".iso";
+        const std::string vob = root + "/" + job.label + ".vob";
+        testcmd::RunCommand("isoinfo -i '" + iso + "' -x '/VIDEO_TS/VTS_01_1.VOB;1' > '" + vob +
+                            "'");
+        ASSERT_GT(fs::exists(vob) ? fs::file_size(vob) : 0, 0u) << iso;
+        const std::string pictures = FirstPictures(vob);
+        EXPECT_EQ(pictures.rfind("MD5=", 0), 0u) << pictures;
+        EXPECT_EQ(pictures, FirstPictures(Fixture(job.file)));
+    }
 }
 
 } // namespace
