@@ -9,6 +9,8 @@
 #include "platform/trash.h"
 #include "vcdbuild/vcd_build.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -204,6 +207,32 @@ std::string MountPointOf(const std::string& path) {
     for (const auto& m : platform::ParseMounts(text.str()))
         if (m.mountPoint.size() >= best.size() && Holds(m.mountPoint, path)) best = m.mountPoint;
     return best;
+}
+
+// Removes the work folders in `place` that a job made (its mark is in them, the user's) and no
+// job holds any more: its job was killed before it could remove them itself.
+void RemoveAbandonedWorkFolders(const std::string& place) {
+    std::error_code ec;
+    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+        // Named as mkdtemp names them from the pattern.
+        const std::string name = it->path().filename().string();
+        const std::size_t fixed = std::string_view(kWorkFolderPattern).find('X');
+        if (name.size() != std::strlen(kWorkFolderPattern) ||
+            name.compare(0, fixed, kWorkFolderPattern, fixed) != 0)
+            continue;
+        const std::string path = it->path().string();
+        struct stat st {
+        }, mark{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (::lstat((path + "/" + kWorkFolderMark).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // The mark is made after the lock is taken: a marked folder that can be locked has no job.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) platform::DeleteFolder(path);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -395,9 +424,17 @@ bool CWorkFolder::Make(const std::string& place, std::string& why) {
             else if (errno != EEXIST)
                 error = errno;
         }
+        if (error == 0) RemoveAbandonedWorkFolders(at);
         std::string pattern = at + kWorkFolderPattern;
         if (error == 0 && ::mkdtemp(pattern.data())) {
             path_ = pattern + "/";
+            lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // Without its lock or its mark the folder is only never taken for an abandoned one.
+            if (lock_ >= 0 && ::flock(lock_, LOCK_EX) == 0) {
+                const int mark = ::open((path_ + kWorkFolderMark).c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (mark >= 0) ::close(mark);
+            }
             return true;
         }
         if (error == 0) error = errno;
@@ -411,6 +448,8 @@ bool CWorkFolder::Make(const std::string& place, std::string& why) {
 void CWorkFolder::Remove() {
     if (!path_.empty()) platform::DeleteFolder(path_);
     path_.clear();
+    if (lock_ >= 0) ::close(lock_); // after the folder has gone
+    lock_ = -1;
     // A level that holds anything (another job's folder, a file of the user's) stays.
     for (const std::string& level : madeLevels_)
         ::rmdir(level.c_str());

@@ -48,6 +48,8 @@ class CJobFolderHost {
 // TempFolder, made too when missing), so that jobs running at the same time never share a file.
 // Remove() takes away what Make made and nothing else: the work folder with the job's files in
 // it, and of `place` only the levels Make created, and those only when nothing else is in them.
+// While the job lives it holds a lock on its folder, which bears a mark file; Make removes the
+// marked folders in `place` that no job holds any more (those of a job that was killed).
 class CWorkFolder {
   public:
     CWorkFolder() = default;
@@ -65,7 +67,11 @@ class CWorkFolder {
   private:
     std::string path_;
     std::vector<std::string> madeLevels_; // levels of the place Make created, deepest first
+    int lock_ = -1;                       // the folder, opened and locked while it is ours
 };
+
+// The mark file in a work folder.
+inline constexpr char kWorkFolderMark[] = ".pellam-job";
 
 // The Start Burning dialog's values the preparation reads, and what it fills in.
 struct JobFolderValues {

@@ -455,6 +455,32 @@ TEST(JobFolders, DvdJobLeavesTheUsersFoldersAndFilesAlone) {
     EXPECT_TRUE(fs::exists(dir / "tmpPellam/thesis.odt"));
 }
 
+// A job that was killed could not remove its folder: the next job does, and only that one.
+TEST(JobFolders, AWorkFolderNoJobHoldsIsRemovedByTheNextJob) {
+    TempDir dir;
+    const std::string place = dir / "tmpPellam/";
+    CWorkFolder running;
+    std::string why;
+    ASSERT_TRUE(running.Make(place, why)) << why;
+    Touch(running.Path() + "000_1.mpg");
+    const std::string killed = place + "job-k1LLed/";
+    Touch(killed + kWorkFolderMark, "");
+    Touch(killed + "000_1.mpg");
+    // The user's: no mark, or not named as a job's folder.
+    const std::vector<std::string> users = {place + "job-mine01/thesis.odt",
+                                            place + "jobs-2024/" + kWorkFolderMark,
+                                            place + "job-toolong/" + kWorkFolderMark};
+    for (const std::string& file : users)
+        Touch(file);
+
+    CWorkFolder next;
+    ASSERT_TRUE(next.Make(place, why)) << why;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running.Path() + "000_1.mpg"));
+    for (const std::string& file : users)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 TEST(JobFolders, DvdJobReportsAWorkFolderThatCannotBeMade) {
     DvdJob job;
     Touch(job.dir / "file");
