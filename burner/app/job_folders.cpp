@@ -209,8 +209,8 @@ std::string MountPointOf(const std::string& path) {
     return best;
 }
 
-// Removes the work folders in `place` that a job made (its mark is in them, the user's) and no
-// job holds any more: its job was killed before it could remove them itself.
+// Removes the work folders in `place` that a job of this user made (they bear its mark) and that
+// no job holds any more: their job was killed before it could remove them itself.
 void RemoveAbandonedWorkFolders(const std::string& place) {
     std::error_code ec;
     for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
@@ -221,8 +221,8 @@ void RemoveAbandonedWorkFolders(const std::string& place) {
             name.compare(0, fixed, kWorkFolderPattern, fixed) != 0)
             continue;
         const std::string path = it->path().string();
-        struct stat st {
-        }, mark{};
+        struct stat st {};
+        struct stat mark {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
             continue;
         if (::lstat((path + "/" + kWorkFolderMark).c_str(), &mark) != 0 || !S_ISREG(mark.st_mode))
@@ -429,8 +429,8 @@ bool CWorkFolder::Make(const std::string& place, std::string& why) {
         if (error == 0 && ::mkdtemp(pattern.data())) {
             path_ = pattern + "/";
             lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            // Without its lock or its mark the folder is only never taken for an abandoned one.
-            if (lock_ >= 0 && ::flock(lock_, LOCK_EX) == 0) {
+            // A folder left without its lock or its mark is never taken for an abandoned one.
+            if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
                 const int mark = ::open((path_ + kWorkFolderMark).c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 if (mark >= 0) ::close(mark);

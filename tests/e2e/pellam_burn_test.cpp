@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -321,10 +322,19 @@ TEST_F(PellamBurn, AJobDeletesNoFolderItDidNotMake) {
         ASSERT_NE(at, std::string::npos) << settings;
         const std::string place = settings.substr(at + 11, settings.find('\r', at) - at - 11);
         EXPECT_EQ(place.size() > 10 ? place.substr(place.size() - 10) : place, "tmpPellam/");
+        // Other tests' jobs may be working there meanwhile: a folder left behind is one with a
+        // job's mark that no job holds.
         std::error_code ec;
-        for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec))
-            EXPECT_EQ(it->path().filename().string().rfind("job-", 0), std::string::npos)
-                << it->path();
+        for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string folder = it->path().string();
+            if (!fs::exists(folder + "/.pellam-job")) continue;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0) continue;
+            // Held by us, a folder whose mark is still there has no job to remove it.
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            EXPECT_FALSE(held && fs::exists(folder + "/.pellam-job")) << folder;
+            ::close(fd);
+        }
     }
 }
 
