@@ -359,6 +359,19 @@ TEST_F(PellamBurn, TwoDvdJobsAtOnceEachRecordTheirOwnVideo) {
         pid_t pid = -1;
     } jobs[] = {{"First", "dvd_pal_mpa.mpg", "--pal", root + "/tools-first"},
                 {"Second", "dvd_ntsc_ac3.mpg", "--ntsc", root + "/tools-second"}};
+    // Whatever ends the test early: no job is left running, no tool waiting at its gate.
+    struct Ending {
+        Job (&jobs)[2];
+        ~Ending() {
+            for (Job& job : jobs) {
+                const int gate = ::open((job.tools + "/dvdauthor.gate").c_str(),
+                                        O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (gate >= 0 && ::write(gate, "go\n", 3) != 3) ADD_FAILURE();
+                if (gate >= 0) ::close(gate);
+                if (job.pid > 0) WaitFor(job.pid, 0);
+            }
+        }
+    } ending{jobs};
     for (Job& job : jobs) {
         GateTool(job.tools, "dvdauthor");
         testenv::ScopedEnv path("PELLAM_TOOLS", job.tools.c_str());
@@ -382,6 +395,7 @@ TEST_F(PellamBurn, TwoDvdJobsAtOnceEachRecordTheirOwnVideo) {
     for (Job& job : jobs) {
         const std::string name = root + "/" + job.label;
         EXPECT_EQ(WaitFor(job.pid, 180), 0) << Read(name + ".out") << Read(name + ".err");
+        job.pid = -1;
     }
 
     ASSERT_NE(FirstPictures(Fixture(jobs[0].file)), FirstPictures(Fixture(jobs[1].file)));
