@@ -144,6 +144,21 @@ TEST_F(PellamBurn, APipeOrADeviceIsRefusedInEveryMode) {
     EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
 }
 
+// A CD has tracks for 98 MPEG files: the 99th is refused before anything is built.
+TEST_F(PellamBurn, MoreFilesThanACdHasTracksForAreRefused) {
+    for (const char* mode : {"vcd", "svcd"}) {
+        const std::string movie = Fixture(mode[0] == 'v' ? "vcd_pal.mpg" : "svcd_pal.mpg");
+        std::string args;
+        for (int i = 0; i < 99; ++i)
+            args += " '" + movie + "'";
+        const auto r = Run(std::string("--mode ") + mode + " --" + args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(movie + ": The list already holds 98 files"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+    }
+}
+
 TEST_F(PellamBurn, AnOutputFolderTheSettingsCannotKeepIsRefused) {
     const auto r = Run("--mode vcd --output '" + root + "/line\nbreak' /dev/null");
     EXPECT_EQ(r.status, 2);
