@@ -71,23 +71,15 @@ const char* const kModes[] = {"vcd", "svcd"};
 struct CdCorpus : ::testing::Test {
     std::string root = ::testing::TempDir() + "cd-corpus-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::unique_ptr<testenv::ScopedHome> home;
-    std::unique_ptr<testenv::ScopedEnv> config;
+    std::unique_ptr<testenv::ScopedUser> user;
 
     void SetUp() override {
         const Corpus& c = TheCorpus();
         ASSERT_TRUE(c.made) << c.log;
         ASSERT_FALSE(c.files.empty());
-        fs::remove_all(root);
-        home = std::make_unique<testenv::ScopedHome>(root + "/home");
-        config = std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME",
-                                                      (root + "/home/.config").c_str());
+        user = std::make_unique<testenv::ScopedUser>(root);
     }
-    void TearDown() override {
-        config.reset();
-        home.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { user.reset(); }
     static testcmd::CommandOutput Burn(const std::string& mode,
                                        const std::vector<std::string>& files) {
         std::string line = std::string("'") + PELLAM_BURN + "' --mode " + mode +

@@ -29,20 +29,10 @@ namespace fs = std::filesystem;
 struct PellamBurn : ::testing::Test {
     std::string root = ::testing::TempDir() + "pellam-burn-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::unique_ptr<testenv::ScopedHome> home;
-    std::unique_ptr<testenv::ScopedEnv> config;
+    std::unique_ptr<testenv::ScopedUser> user;
 
-    void SetUp() override {
-        fs::remove_all(root);
-        home = std::make_unique<testenv::ScopedHome>(root + "/home");
-        config = std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME",
-                                                      (root + "/home/.config").c_str());
-    }
-    void TearDown() override {
-        config.reset();
-        home.reset();
-        fs::remove_all(root);
-    }
+    void SetUp() override { user = std::make_unique<testenv::ScopedUser>(root); }
+    void TearDown() override { user.reset(); }
     static testcmd::CommandOutput Run(const std::string& args) {
         return testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' " + args + " </dev/null",
                                    testcmd::Stderr::Captured);
