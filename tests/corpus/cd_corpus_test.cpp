@@ -80,10 +80,10 @@ struct CdCorpus : ::testing::Test {
         user = std::make_unique<testenv::ScopedUser>(root);
     }
     void TearDown() override { user.reset(); }
-    static testcmd::CommandOutput Burn(const std::string& mode,
-                                       const std::vector<std::string>& files) {
+    testcmd::CommandOutput Burn(const std::string& mode,
+                                const std::vector<std::string>& files) const {
         std::string line = std::string("'") + PELLAM_BURN + "' --mode " + mode +
-                           " --label CORPUS --output " + Quote(::testing::TempDir()) + " --";
+                           " --label CORPUS --output " + Quote(root + "/jobs") + " --";
         for (const std::string& f : files)
             line += " " + Quote(f);
         return testcmd::RunCommand(line + " </dev/null", testcmd::Stderr::Captured);

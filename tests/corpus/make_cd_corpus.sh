@@ -182,8 +182,8 @@ entry mj_f2_fast.mpg "mpeg2enc -f 2 -b 2000 + mplex -f 2" "refuse:bit rate" \
 me_chain() { # NAME SOURCE FORMAT LAVCOPTS
     local name=$1 source=$2 format=$3 lavcopts=$4
     made "$name" && return 0
-    mencoder -really-quiet "$(src "$source").y4m" -audiofile "$(src "$source")_44k.wav" \
-        -of mpeg -mpegopts "format=$format" -srate 44100 -oac twolame -twolameopts br=224 \
+    timeout 300 mencoder -really-quiet "$(src "$source").y4m" \
+        -audiofile "$(src "$source")_44k.wav" -of mpeg -mpegopts "format=$format" -srate 44100 -oac twolame -twolameopts br=224 \
         -ovc lavc -lavcopts "$lavcopts" -o "$out/$name.tmp" >/dev/null 2>&1
     finish "$name" "$out/$name.tmp"
 }
@@ -203,7 +203,7 @@ entry me_xsvcd.mpg "mencoder -mpegopts format=xsvcd" "refuse:MPEG-2" "VCD $MPEG1
 gst_chain() { # NAME SOURCE MPEG2ENC_FORMAT
     local name=$1 source=$2 format=$3
     made "$name" && return 0
-    gst-launch-1.0 -q filesrc location="$(src "$source").y4m" ! y4mdec ! \
+    timeout 300 gst-launch-1.0 -q filesrc location="$(src "$source").y4m" ! y4mdec ! \
         mpeg2enc format="$format" aspect=2 ! queue ! mpegpsmux name=mux ! \
         filesink location="$out/$name.tmp" \
         filesrc location="$(src "$source")_44k.wav" ! wavparse ! audioconvert ! \
