@@ -1,6 +1,7 @@
 #include "engines/checks/mpeg_compat.h"
 
 #include "engines/checks/program_stream.h"
+#include "platform/regular_file.h"
 #include "vcdbuild/bit_reader.h"
 #include "vcdbuild/mpeg_packet_parser.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace engines {
@@ -278,6 +280,33 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
     }
 }
 
+// Whether bytes `from` to `end` of the file are zeros, the last four perhaps a program end code.
+bool OnlyPadding(const std::string& path, std::int64_t from, std::int64_t end) {
+    std::string error;
+    const int fd = platform::OpenRegularFile(path, &error);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    bool padding = true;
+    for (std::int64_t at = from; padding && at < end;) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(end - at, static_cast<std::int64_t>(chunk.size())));
+        const ssize_t got = ::pread(fd, chunk.data(), want, at);
+        if (got <= 0) {
+            padding = false;
+            break;
+        }
+        for (ssize_t i = 0; i < got && padding; ++i) {
+            const std::int64_t fromEnd = end - (at + i); // 4 for the first byte of the last four
+            const std::uint8_t endCode = fromEnd == 2 ? 0x01 : fromEnd == 1 ? 0xB9 : 0;
+            padding = chunk[static_cast<std::size_t>(i)] == 0 ||
+                      (end - from >= 4 && chunk[static_cast<std::size_t>(i)] == endCode);
+        }
+        at += got;
+    }
+    ::close(fd);
+    return padding;
+}
+
 // Reads the whole file; false with the reason when it is no readable program stream.
 bool Read(const std::string& path, const std::atomic<int>* cancel, Survey& s, MpegFacts& facts,
           std::string& reason) {
@@ -298,7 +327,12 @@ bool Read(const std::string& path, const std::atomic<int>* cancel, Survey& s, Mp
         }
         PsResult r = reader.Next(pack);
         if (r == PsResult::End) {
-            NotePackSpan(s, lastOffset, reader.size());
+            // Zeros and a final end code past the last pack's sector are no stream data: the
+            // builder writes them as empty sectors or leaves them out.
+            const std::int64_t sectorEnd = lastOffset + static_cast<std::int64_t>(kMpegPackSize);
+            if (lastOffset >= 0 && reader.size() > sectorEnd &&
+                !OnlyPadding(path, sectorEnd, reader.size()))
+                NotePackSpan(s, lastOffset, reader.size());
             break;
         }
         if (r == PsResult::Error) {

@@ -258,6 +258,17 @@ TEST(MpegCompat, PacksLargerThanASectorAndJunkInFrontAreRefusedSayingWhere) {
             EXPECT_THAT(r.reason, HasSubstr(c.reason));
         }
     }
+    // An end code or zeros after the last whole pack make no larger pack: the builder leaves
+    // them out or writes them as empty sectors.
+    for (std::size_t zeros : {0, 5000}) {
+        std::vector<unsigned char> ended = source;
+        ended.resize(ended.size() + zeros, 0);
+        for (unsigned char b : {0x00, 0x00, 0x01, 0xB9})
+            ended.push_back(b);
+        WriteBytes(dir / "ended.mpg", ended);
+        MpegCheckResult r = CheckMpegFile(dir / "ended.mpg", DiscKind::Vcd);
+        EXPECT_TRUE(r.ok) << zeros << " zeros: " << r.reason;
+    }
 }
 
 // Rates outside the header's table: an unofficial MPEG-1 code and an MPEG-2 extension.
