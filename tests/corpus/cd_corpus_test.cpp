@@ -121,7 +121,8 @@ std::string FrameCounts(const std::string& path) {
 TEST_F(CdCorpus, FilesTheStandardsDoNotAllowAreRefusedWhenAddedWithTheirReason) {
     for (const CorpusFile& f : TheCorpus().files) {
         for (int k = 0; k < 2; ++k) {
-            if (f.verdict[k].rfind("refuse:", 0) != 0) continue;
+            if (f.verdict[k] == "accept") continue;
+            ASSERT_EQ(f.verdict[k].rfind("refuse:", 0), 0u) << f.file << ": " << f.verdict[k];
             SCOPED_TRACE(f.file + " (" + f.chain + ") as " + kModes[k] + ": " + f.why[k]);
             const auto r = Burn(kModes[k], {PathOf(f)});
             EXPECT_EQ(r.status, 1) << r.output;
@@ -180,7 +181,7 @@ TEST_F(CdCorpus, FilesTheStandardsAllowMakeDiscsThatReadersAcceptHoldingTheSourc
             // The sound goes to a file that takes it at once: -ao null plays in real time.
             const e2e::ShellResult play = e2e::Shell(
                 "mplayer -benchmark -noconfig all -vo null -ao pcm:fast:file=/dev/null " +
-                Quote("cue://" + cue + ":" + std::to_string(t + 2)));
+                Quote("cue://" + cue + ":" + std::to_string(t + 2)) + " </dev/null");
             EXPECT_EQ(play.status, 0) << play.out;
             EXPECT_NE(play.out.find("Exiting... (End of file)"), std::string::npos) << play.out;
 
