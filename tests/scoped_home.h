@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testenv {
@@ -48,6 +49,29 @@ class ScopedHome {
 
   private:
     std::string old_;
+};
+
+// A user of the test's own, as the programs see one: a fresh folder `root` whose "home" is HOME,
+// with the settings under home/.config; the folder goes with the object.
+class ScopedUser {
+  public:
+    explicit ScopedUser(const std::string& root) : root_(root) {
+        std::filesystem::remove_all(root_);
+        home_.emplace(root_ + "/home");
+        config_.emplace("XDG_CONFIG_HOME", (root_ + "/home/.config").c_str());
+    }
+    ~ScopedUser() {
+        config_.reset();
+        home_.reset();
+        std::filesystem::remove_all(root_);
+    }
+    ScopedUser(const ScopedUser&) = delete;
+    ScopedUser& operator=(const ScopedUser&) = delete;
+
+  private:
+    std::string root_;
+    std::optional<ScopedHome> home_;
+    std::optional<ScopedEnv> config_;
 };
 
 } // namespace testenv

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kModuleName = "InfoFiles";
 constexpr double kMaxTrackTime = 6000.0; // 100 minutes, the largest time an MSF can hold
 constexpr std::uint32_t kPalFlagBytes = 13;
-constexpr std::uint32_t kMaxSequences = 98; // tracks 2..99
+constexpr std::uint32_t kMaxSequences = kVcdMaxSequences;
 
 struct TypeIds {
     const char* infoId;

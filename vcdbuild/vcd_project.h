@@ -64,6 +64,8 @@ enum VcdParam : int {
 
 // Largest image the builder writes, in sectors.
 inline constexpr std::int32_t kVcdMaxImageSectors = 449850;
+// A CD has tracks 1 to 99 and track 1 is the file system: one MPEG track each in 2 to 99.
+inline constexpr std::uint32_t kVcdMaxSequences = 98;
 
 struct CVcdPause {
     double time = 0;

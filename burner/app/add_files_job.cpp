@@ -3,6 +3,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
 #include "platform/regular_file.h"
+#include "vcdbuild/vcd_project.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,14 @@
 using engines::_mpgtx_check_param_;
 
 alignas(8) _mpgtx_check_param_ g_checkParam{};
+
+std::string CdListFullReason(int discMode, std::size_t filesInList) {
+    if (discMode == DISC_DVD || filesInList < kVcdMaxSequences) return {};
+    return std::string("The list already holds ") + std::to_string(kVcdMaxSequences) +
+           " files, and " + (discMode == DISC_SVCD ? "an SVCD" : "a VCD") +
+           " has tracks for at most " + std::to_string(kVcdMaxSequences) +
+           " (tracks 2 to 99 of the CD).";
+}
 
 WindowOrigin CenterOver(int mainLeft, int mainTop, int mainClientWidth, int mainClientHeight,
                         int childClientWidth, int childClientHeight) {
@@ -91,6 +100,11 @@ void CAddFilesJob::StartNextScan() {
         }
         if (const std::string special = platform::SpecialFileReason(path); !special.empty()) {
             Reject(path, special);
+            continue;
+        }
+        const std::string full = CdListFullReason(services_.discMode, services_.list.Rows().size());
+        if (!full.empty()) {
+            Reject(path, full);
             continue;
         }
         view_.scanVisible = true;

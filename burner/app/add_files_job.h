@@ -38,6 +38,10 @@ inline constexpr unsigned kMsgScanDone = 2041;
 // Reasons of our own, for files the engines' records cannot even name.
 inline constexpr char kPathTooLongReason[] = "The file's path is too long to be checked.";
 
+// Why a VCD or SVCD list that already holds as many files as the disc has tracks for takes no
+// more; empty while there is room.
+std::string CdListFullReason(int discMode, std::size_t filesInList);
+
 // The file-open dialog as the Add command runs it.
 struct FileOpenRequest {
     std::string title;

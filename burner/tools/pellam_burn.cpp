@@ -1,6 +1,7 @@
 // pellam-burn: the burner's whole job without a window. It checks nothing the Start Burning dialog
 // would not, and goes the same way: the VideoCD image built and burned, or the DVD files
 // demultiplexed, multiplexed, authored and burned, on a drive or on the Image Recorder.
+#include "burner/app/add_files_job.h"
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/start_burning_job.h"
@@ -180,7 +181,12 @@ int main(int argc, char** argv) {
     const engines::DiscKind kind = mode == DISC_VCD    ? engines::DiscKind::Vcd
                                    : mode == DISC_SVCD ? engines::DiscKind::Svcd
                                                        : engines::DiscKind::Dvd;
-    for (const std::string& f : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = files[i];
+        if (const std::string full = CdListFullReason(mode, i); !full.empty()) {
+            std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), full.c_str());
+            return kExitFailed;
+        }
         engines::MpegCheckResult r = engines::CheckMpegFile(f, kind);
         if (!r.ok) {
             std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), r.reason.c_str());

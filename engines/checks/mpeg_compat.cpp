@@ -1,6 +1,7 @@
 #include "engines/checks/mpeg_compat.h"
 
 #include "engines/checks/program_stream.h"
+#include "platform/regular_file.h"
 #include "vcdbuild/bit_reader.h"
 #include "vcdbuild/mpeg_packet_parser.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace engines {
@@ -18,6 +20,8 @@ namespace {
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kFilmRate = 24000.0 / 1001.0;
 constexpr std::uint32_t kVariableBitRate = 0x3FFFF; // the sequence header's "variable" value
+// The sequence header counts the bit rate in these units, rounded up.
+constexpr std::int64_t kBitRateUnit = 400;
 
 struct DiscRules {
     const char* name; // "a VCD"
@@ -37,15 +41,16 @@ bool Near(double rate, double wanted) {
     return std::fabs(rate - wanted) < 0.01;
 }
 
-// "29.97", "23.976", "25".
+// "29.97 frames/s", "23.976 frames/s", "15 frames/s".
 std::string RateText(double rate) {
-    char text[32];
+    if (rate <= 0) return "an undefined frame rate";
+    char text[48];
     std::snprintf(text, sizeof text, "%.3f", rate);
     std::string s = text;
     while (!s.empty() && s.back() == '0')
         s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+    return s + " frames/s";
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -79,7 +84,7 @@ class VideoElementaryScan {
                 capture_[have_++] = b;
                 state_ = (state_ << 8) | b;
                 ++i;
-                if (have_ == need_) OnExtension();
+                if (have_ == need_) OnCaptured();
                 continue;
             }
             const void* hit = std::memchr(p + i, 1, n - i);
@@ -99,30 +104,47 @@ class VideoElementaryScan {
     bool sequenceSeen = false;
     bool extensionSeen = false; // a sequence extension: the video is MPEG-2
     std::uint32_t bitRateExtension = 0;
+    // Of the first sequence header and its extension: the rate is the code's, times (n+1)/(d+1).
+    int frameRateCode = -1;
+    int frameRateN = 0, frameRateD = 0;
 
   private:
     void OnCode(std::uint8_t code) {
         if (code == 0x00) {
             ++pictures;
         } else if (code == 0xB3) {
+            if (!sequenceSeen) Capture(4);
             sequenceSeen = true;
         } else if (code == 0xB5 && sequenceSeen && !extensionSeen) {
-            need_ = 6;
-            have_ = 0;
+            Capture(6);
         }
     }
-    void OnExtension() {
+    void Capture(std::size_t n) {
+        capturing_ = state_ & 0xFF;
+        need_ = n;
+        have_ = 0;
+    }
+    void OnCaptured() {
         need_ = have_ = 0;
         BitReader r(capture_, sizeof capture_);
+        if (capturing_ == 0xB3) {
+            r.Skip(12 + 12 + 4); // size and aspect
+            frameRateCode = static_cast<int>(r.Read(4));
+            return;
+        }
         if (r.Read(4) != 1) return; // not the sequence extension
         r.Skip(8 + 1 + 2 + 2 + 2);  // profile and level, progressive, chroma, size extensions
         bitRateExtension = r.Read(12);
+        r.Skip(1 + 8 + 1); // marker, buffer size extension, low delay
+        frameRateN = static_cast<int>(r.Read(2));
+        frameRateD = static_cast<int>(r.Read(5));
         extensionSeen = true;
     }
 
     std::uint32_t state_ = 0xFFFFFFFF; // the last four bytes seen
     bool codeNext_ = false;
     std::uint8_t capture_[6] = {};
+    std::uint32_t capturing_ = 0; // the start code whose bytes are being captured
     std::size_t need_ = 0, have_ = 0;
 };
 
@@ -195,7 +217,19 @@ struct Survey {
     std::vector<int> privateSubStreams; // of private stream 1, not audio
     bool videoPts = false;
     std::uint64_t videoMinPts = 0, videoMaxPts = 0;
+    // The first pack that, with whatever follows it up to the next pack, fills more than a CD
+    // sector: the image builder lays one pack into each sector.
+    std::int64_t bigPackOffset = -1;
+    std::int64_t bigPackLength = 0;
 };
+
+void NotePackSpan(Survey& s, std::int64_t offset, std::int64_t end) {
+    if (offset < 0 || s.bigPackOffset >= 0) return;
+    if (end - offset > static_cast<std::int64_t>(kMpegPackSize)) {
+        s.bigPackOffset = offset;
+        s.bigPackLength = end - offset;
+    }
+}
 
 AudioStream& AudioOf(Survey& s, std::uint8_t id, int subStream) {
     for (AudioStream& a : s.audio)
@@ -246,6 +280,33 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
     }
 }
 
+// Whether bytes `from` to `end` of the file are zeros, the last four perhaps a program end code.
+bool OnlyPadding(const std::string& path, std::int64_t from, std::int64_t end) {
+    std::string error;
+    const int fd = platform::OpenRegularFile(path, &error);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    bool padding = true;
+    for (std::int64_t at = from; padding && at < end;) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(end - at, static_cast<std::int64_t>(chunk.size())));
+        const ssize_t got = ::pread(fd, chunk.data(), want, at);
+        if (got <= 0) {
+            padding = false;
+            break;
+        }
+        for (ssize_t i = 0; i < got && padding; ++i) {
+            const std::int64_t fromEnd = end - (at + i); // 4 for the first byte of the last four
+            const std::uint8_t endCode = fromEnd == 2 ? 0x01 : fromEnd == 1 ? 0xB9 : 0;
+            padding = chunk[static_cast<std::size_t>(i)] == 0 ||
+                      (end - from >= 4 && chunk[static_cast<std::size_t>(i)] == endCode);
+        }
+        at += got;
+    }
+    ::close(fd);
+    return padding;
+}
+
 // Reads the whole file; false with the reason when it is no readable program stream.
 bool Read(const std::string& path, const std::atomic<int>* cancel, Survey& s, MpegFacts& facts,
           std::string& reason) {
@@ -258,17 +319,28 @@ bool Read(const std::string& path, const std::atomic<int>* cancel, Survey& s, Mp
     facts.fileSize = reader.size();
     QuietLog quiet;
     PsPack pack;
+    std::int64_t lastOffset = -1;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed) != 0) {
             reason = "Cancelled.";
             return false;
         }
         PsResult r = reader.Next(pack);
-        if (r == PsResult::End) break;
+        if (r == PsResult::End) {
+            // Zeros and a final end code past the last pack's sector are no stream data: the
+            // builder writes them as empty sectors or leaves them out.
+            const std::int64_t sectorEnd = lastOffset + static_cast<std::int64_t>(kMpegPackSize);
+            if (lastOffset >= 0 && reader.size() > sectorEnd &&
+                !OnlyPadding(path, sectorEnd, reader.size()))
+                NotePackSpan(s, lastOffset, reader.size());
+            break;
+        }
         if (r == PsResult::Error) {
             reason = reader.error();
             return false;
         }
+        NotePackSpan(s, lastOffset, pack.offset);
+        lastOffset = pack.offset;
         if (s.version == 0)
             s.version = pack.version;
         else if (s.version != pack.version)
@@ -356,15 +428,26 @@ std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
     return "";
 }
 
+// The rate the stream declares: its code's (with the unofficial low rates some MPEG-1 encoders
+// write in codes 9 to 13), times the MPEG-2 extension's (n+1)/(d+1).
+double DeclaredFrameRate(const VideoElementaryScan& video, double codeRate) {
+    static constexpr double kUnofficial[] = {15, 5, 10, 12, 15}; // codes 9..13
+    const int code = video.frameRateCode;
+    double rate = codeRate;
+    if (code >= 9 && code <= 13) rate = kUnofficial[code - 9];
+    if (video.extensionSeen) rate = rate * (video.frameRateN + 1) / (video.frameRateD + 1);
+    return rate;
+}
+
 // The facts of the video stream 0xE0, as far as they were read.
 void FillFacts(const Survey& s, MpegFacts& facts) {
     const MpegVideoInfo& v = s.scan.stream.video[0];
     if (!v.seen) return;
     facts.width = static_cast<int>(v.hsize);
     facts.height = static_cast<int>(v.vsize);
-    facts.frameRate = v.frameRate;
-    if (s.video.pictures > 0 && v.frameRate > 0)
-        facts.seconds = s.video.pictures / v.frameRate;
+    facts.frameRate = DeclaredFrameRate(s.video, v.frameRate);
+    if (s.video.pictures > 0 && facts.frameRate > 0)
+        facts.seconds = s.video.pictures / facts.frameRate;
     else if (s.videoPts)
         facts.seconds = static_cast<double>(s.videoMaxPts - s.videoMinPts) / 90000.0;
 
@@ -379,13 +462,19 @@ void FillFacts(const Survey& s, MpegFacts& facts) {
     } else {
         facts.bitRate =
             static_cast<std::int64_t>((std::uint64_t(s.video.bitRateExtension) << 18) | field) *
-            400;
+            kBitRateUnit;
     }
 }
 
 std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
     const DiscRules& rules = RulesOf(kind);
     if (s.mixedVersions) return "The file mixes MPEG-1 and MPEG-2 packs.";
+    if (kind != DiscKind::Dvd && s.bigPackOffset >= 0)
+        return Format("The pack at byte %lld is %lld bytes long, larger than the %d bytes one "
+                      "sector of %s holds.",
+                      static_cast<long long>(s.bigPackOffset),
+                      static_cast<long long>(s.bigPackLength), static_cast<int>(kMpegPackSize),
+                      rules.name);
     if (!s.video.sequenceSeen || !s.scan.stream.video[0].seen)
         return "The file has no video stream.";
     if (!s.otherVideo.empty())
@@ -400,10 +489,12 @@ std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
         return Format("The video is MPEG-%d, but %s needs MPEG-%d video.", videoVersion, rules.name,
                       rules.version);
     if (!PictureFits(kind, facts.width, facts.height, facts.frameRate))
-        return Format("The picture is %dx%d at %s frames/s, but %s needs %s.", facts.width,
-                      facts.height, RateText(facts.frameRate).c_str(), rules.name,
-                      PictureRule(kind));
-    if (facts.bitRate > rules.maxVideoBitRate)
+        return Format("The picture is %dx%d at %s, but %s needs %s.", facts.width, facts.height,
+                      RateText(facts.frameRate).c_str(), rules.name, PictureRule(kind));
+    // A header can only say the limit rounded up to its unit: 1,151,929 is written 1,152,000.
+    const std::int64_t headerLimit =
+        (rules.maxVideoBitRate + kBitRateUnit - 1) / kBitRateUnit * kBitRateUnit;
+    if (facts.bitRate > (facts.bitRateMeasured ? rules.maxVideoBitRate : headerLimit))
         return Format("The video bit rate is %lld bit/s%s, but %s allows at most %lld bit/s.",
                       static_cast<long long>(facts.bitRate),
                       facts.bitRateMeasured ? " (measured; the header says variable)" : "",

@@ -73,9 +73,18 @@ bool ProgramStreamReader::Open(const std::string& path) {
     else if (p[0] == 0xFF && (p[1] & 0xE0) == 0xE0)
         error_ = "The file is an elementary audio stream, not a program stream with video and "
                  "audio.";
+    else if (const std::int64_t first = FirstPackWithin(kMaxPackLength); first > 0)
+        Fail("The file does not start with an MPEG pack: its first pack header is at byte %lld.",
+             first);
     else
         error_ = "The file is not an MPEG program stream.";
     return false;
+}
+
+std::int64_t ProgramStreamReader::FirstPackWithin(std::size_t limit) {
+    for (std::size_t i = 0; i < limit && Ensure(i + 4); ++i)
+        if (Load32(At(i)) == kPackStart) return static_cast<std::int64_t>(i);
+    return -1;
 }
 
 bool ProgramStreamReader::Ensure(std::size_t n) {

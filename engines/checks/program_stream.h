@@ -58,6 +58,8 @@ class ProgramStreamReader {
     const std::uint8_t* At(std::size_t n) const { return buffer_.data() + pos_ + n; }
     bool ParsePes(PsPack& pack, std::size_t start, std::size_t length, std::uint8_t id);
     bool Fail(const char* format, long long offset);
+    // Offset from the read position of the first pack start code within `limit` bytes, or -1.
+    std::int64_t FirstPackWithin(std::size_t limit);
     // Skips to the next pack start code; false when the rest of the file holds none.
     bool Resync();
 

@@ -215,6 +215,29 @@ TEST(AddFilesCd, PathTooLongForTheEnginesRecordIsRefusedUnscanned) {
     EXPECT_FALSE(w.dlg->View().checking);
 }
 
+// A CD has tracks for 98 MPEG files; the 99th is refused before the engine sees it.
+TEST(AddFilesCd, AFullDiscRefusesTheNextFileNamingTheLimit) {
+    for (int mode : {DISC_VCD, DISC_SVCD}) {
+        MainWindow w(mode);
+        std::string file = w.dir.File("a.mpg", 1);
+        for (int i = 0; i < 98; ++i) {
+            w.dlg->OnDropFiles({file});
+            ASSERT_TRUE(w.cd.FireScanDone(file, false, 352, 288, 1150000, 25.0));
+            w.loop.Pump();
+        }
+        ASSERT_EQ(w.Paths().size(), 98u);
+        w.dlg->OnDropFiles({file});
+        EXPECT_EQ(w.cd.addedFiles.size(), 98u);
+        EXPECT_EQ(w.Paths().size(), 98u);
+        ASSERT_EQ(w.host.invalid.size(), 1u);
+        EXPECT_EQ(w.host.invalid[0].reason,
+                  std::string("The list already holds 98 files, and ") +
+                      (mode == DISC_VCD ? "a VCD" : "an SVCD") +
+                      " has tracks for at most 98 (tracks 2 to 99 of the CD).");
+        EXPECT_FALSE(w.dlg->View().checking);
+    }
+}
+
 // ---- DVD ----
 
 TEST(AddFilesDvd, ChecksTheChosenFilesOneAfterAnother) {

@@ -30,20 +30,10 @@ namespace fs = std::filesystem;
 struct PellamBurn : ::testing::Test {
     std::string root = ::testing::TempDir() + "pellam-burn-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::unique_ptr<testenv::ScopedHome> home;
-    std::unique_ptr<testenv::ScopedEnv> config;
+    std::unique_ptr<testenv::ScopedUser> user;
 
-    void SetUp() override {
-        fs::remove_all(root);
-        home = std::make_unique<testenv::ScopedHome>(root + "/home");
-        config = std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME",
-                                                      (root + "/home/.config").c_str());
-    }
-    void TearDown() override {
-        config.reset();
-        home.reset();
-        fs::remove_all(root);
-    }
+    void SetUp() override { user = std::make_unique<testenv::ScopedUser>(root); }
+    void TearDown() override { user.reset(); }
     static testcmd::CommandOutput Run(const std::string& args) {
         return testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' " + args + " </dev/null",
                                    testcmd::Stderr::Captured);
@@ -172,6 +162,21 @@ TEST_F(PellamBurn, APipeOrADeviceIsRefusedInEveryMode) {
         }
     }
     EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+}
+
+// A CD has tracks for 98 MPEG files: the 99th is refused before anything is built.
+TEST_F(PellamBurn, MoreFilesThanACdHasTracksForAreRefused) {
+    for (const char* mode : {"vcd", "svcd"}) {
+        const std::string movie = Fixture(mode[0] == 'v' ? "vcd_pal.mpg" : "svcd_pal.mpg");
+        std::string args;
+        for (int i = 0; i < 99; ++i)
+            args += " '" + movie + "'";
+        const auto r = Run(std::string("--mode ") + mode + " --" + args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(movie + ": The list already holds 98 files"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+    }
 }
 
 TEST_F(PellamBurn, AnOutputFolderTheSettingsCannotKeepIsRefused) {

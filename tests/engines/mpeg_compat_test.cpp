@@ -178,19 +178,134 @@ TEST(MpegCompat, AVariableHeaderRateIsMeasuredOverThePlayingTime) {
     }
 }
 
-TEST(MpegCompat, AVideoRateAboveTheDiscsLimitIsRefused) {
+// The header counts 400 bit/s units rounded up, so a disc's limit is written as the next unit.
+TEST(MpegCompat, TheHeaderRateIsJudgedInItsOwnUnits) {
     ScratchDir dir;
-    std::vector<unsigned char> d = ReadBytes(Fixture("vcd_ntsc.mpg"));
-    SetHeaderBitRate(d, 2880); // 1,152,000 bit/s, just above the VCD's limit
-    WriteBytes(dir / "fast.mpg", d);
-    MpegCheckResult r = CheckMpegFile(dir / "fast.mpg", DiscKind::Vcd);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.facts.bitRate, 1152000);
-    EXPECT_EQ(r.reason,
-              "The video bit rate is 1152000 bit/s, but a VCD allows at most 1151929 bit/s.");
-    SetHeaderBitRate(d, 2879);
-    WriteBytes(dir / "fast.mpg", d);
-    EXPECT_TRUE(CheckMpegFile(dir / "fast.mpg", DiscKind::Vcd).ok);
+    const struct {
+        const char* file;
+        DiscKind kind;
+        std::uint32_t field;
+        const char* reason; // empty: accepted
+    } cases[] = {
+        {"vcd_ntsc.mpg", DiscKind::Vcd, 2879, ""},
+        {"vcd_ntsc.mpg", DiscKind::Vcd, 2880, ""}, // 1,151,929 rounded up: 1,152,000
+        {"vcd_ntsc.mpg", DiscKind::Vcd, 2881,
+         "The video bit rate is 1152400 bit/s, but a VCD allows at most 1151929 bit/s."},
+        {"svcd_pal.mpg", DiscKind::Svcd, 6500, ""},
+        {"svcd_pal.mpg", DiscKind::Svcd, 6501,
+         "The video bit rate is 2600400 bit/s, but an SVCD allows at most 2600000 bit/s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.field));
+        std::vector<unsigned char> d = ReadBytes(Fixture(c.file));
+        SetHeaderBitRate(d, c.field);
+        WriteBytes(dir / "rate.mpg", d);
+        MpegCheckResult r = CheckMpegFile(dir / "rate.mpg", c.kind);
+        EXPECT_EQ(r.facts.bitRate, static_cast<std::int64_t>(c.field) * 400);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.ok, std::string(c.reason).empty());
+    }
+}
+
+// Offsets of every pack header in a stream.
+std::vector<std::size_t> PackOffsets(const std::vector<unsigned char>& d) {
+    static const unsigned char code[] = {0, 0, 1, 0xBA};
+    std::vector<std::size_t> offsets;
+    for (auto it = d.begin(); (it = std::search(it, d.end(), code, code + 4)) != d.end(); ++it)
+        offsets.push_back(static_cast<std::size_t>(it - d.begin()));
+    return offsets;
+}
+
+// A pack the image builder cannot lay into one sector, wherever it is, and a stream that does
+// not begin with a pack: refused, saying where.
+TEST(MpegCompat, PacksLargerThanASectorAndJunkInFrontAreRefusedSayingWhere) {
+    ScratchDir dir;
+    const std::vector<unsigned char> source = ReadBytes(Fixture("vcd_pal.mpg"));
+    const std::vector<std::size_t> packs = PackOffsets(source);
+    ASSERT_GT(packs.size(), 10u);
+    // Joins pack `k` to the one before it by taking out its 12-byte MPEG-1 pack header.
+    auto joined = [&](std::size_t k) {
+        std::vector<unsigned char> d = source;
+        d.erase(d.begin() + static_cast<std::ptrdiff_t>(packs[k]),
+                d.begin() + static_cast<std::ptrdiff_t>(packs[k] + 12));
+        return d;
+    };
+    std::vector<unsigned char> junk(220 + source.size(), 'x');
+    std::copy(source.begin(), source.end(), junk.begin() + 220);
+    const std::size_t mid = packs.size() / 2, last = packs.size() - 1;
+    const long long midLength = static_cast<long long>(packs[mid + 1] - packs[mid - 1] - 12);
+    const long long lastLength = static_cast<long long>(source.size() - packs[last - 1] - 12);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::string reason;
+    } cases[] = {
+        {"middle", joined(mid),
+         "The pack at byte " + std::to_string(packs[mid - 1]) + " is " + std::to_string(midLength) +
+             " bytes long, larger than the 2324 bytes one sector of"},
+        {"last", joined(last),
+         "The pack at byte " + std::to_string(packs[last - 1]) + " is " +
+             std::to_string(lastLength) + " bytes long, larger than the 2324 bytes one sector of"},
+        {"junk", junk,
+         "The file does not start with an MPEG pack: its first pack header is at byte 220."},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir / "bad.mpg", c.bytes);
+        for (DiscKind kind : {DiscKind::Vcd, DiscKind::Svcd}) {
+            SCOPED_TRACE(std::string(c.name) + " " + KindName(kind));
+            MpegCheckResult r = CheckMpegFile(dir / "bad.mpg", kind);
+            EXPECT_FALSE(r.ok);
+            EXPECT_THAT(r.reason, HasSubstr(c.reason));
+        }
+    }
+    // An end code or zeros after the last whole pack make no larger pack: the builder leaves
+    // them out or writes them as empty sectors.
+    for (std::size_t zeros : {0, 5000}) {
+        std::vector<unsigned char> ended = source;
+        ended.resize(ended.size() + zeros, 0);
+        for (unsigned char b : {0x00, 0x00, 0x01, 0xB9})
+            ended.push_back(b);
+        WriteBytes(dir / "ended.mpg", ended);
+        MpegCheckResult r = CheckMpegFile(dir / "ended.mpg", DiscKind::Vcd);
+        EXPECT_TRUE(r.ok) << zeros << " zeros: " << r.reason;
+    }
+}
+
+// Rates outside the header's table: an unofficial MPEG-1 code and an MPEG-2 extension.
+TEST(MpegCompat, RefusalsNameTheFrameRateTheStreamDeclares) {
+    ScratchDir dir;
+    std::vector<unsigned char> vcd = ReadBytes(Fixture("vcd_pal.mpg"));
+    std::size_t i = FirstSequenceHeader(vcd);
+    ASSERT_LT(i + 8, vcd.size());
+    vcd[i + 7] = static_cast<unsigned char>((vcd[i + 7] & 0xF0) | 13); // 15 frames/s
+    WriteBytes(dir / "vcd15.mpg", vcd);
+
+    std::vector<unsigned char> svcd = ReadBytes(Fixture("svcd_pal.mpg"));
+    static const unsigned char ext[] = {0, 0, 1, 0xB5};
+    auto at = std::search(svcd.begin() + static_cast<std::ptrdiff_t>(FirstSequenceHeader(svcd)),
+                          svcd.end(), ext, ext + 4);
+    ASSERT_LT(at + 10, svcd.end());
+    ASSERT_EQ(at[4] >> 4, 1) << "a sequence extension";
+    at[9] = static_cast<unsigned char>((at[9] & 0x80) | 1); // 25 x 1/2
+    WriteBytes(dir / "svcd12.mpg", svcd);
+
+    const struct {
+        const char* file;
+        DiscKind kind;
+        double rate;
+        const char* reason;
+    } cases[] = {
+        {"vcd15.mpg", DiscKind::Vcd, 15, "The picture is 352x288 at 15 frames/s, but a VCD"},
+        {"svcd12.mpg", DiscKind::Svcd, 12.5,
+         "The picture is 480x576 at 12.5 frames/s, but an SVCD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MpegCheckResult r = CheckMpegFile(dir / c.file, c.kind);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.facts.frameRate, c.rate);
+        EXPECT_THAT(r.reason, HasSubstr(c.reason));
+    }
 }
 
 TEST(MpegCompat, DvdAudioAt44100HzIsRefused) {
