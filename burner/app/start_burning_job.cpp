@@ -186,6 +186,10 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
         tvType = s_.settings.tvType;
         aspect = s_.settings.aspectRatio;
         letterBox = s_.settings.letterBox != 0;
+        // The disc describes its files: their TV system and aspect are preset and kept in the
+        // settings the preparation reads. The letter box stays the user's choice.
+        if (const int files = ListTvType(); files >= 0) OnTvType(files);
+        if (const int files = ListAspect(); files >= 0) OnAspect(files);
     }
     tempDrives = MakeTempDriveList(drives, s_.folderHost);
     // Listing asks every drive for its disc; the list is filled apart and taken when complete,
@@ -203,14 +207,57 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
     outputFolder = s_.settings.outputFolder;
 }
 
-void CStartBurningJob::OnTvType(int value) {
-    tvType = value;
-    s_.settings.tvType = value;
+int CStartBurningJob::ListTvType() const {
+    if (!dvd_) return -1;
+    switch (s_.listFormat.tv) {
+    case engines::TvSystem::Ntsc:
+        return 0;
+    case engines::TvSystem::Pal:
+        return 1;
+    default:
+        return -1;
+    }
 }
 
-void CStartBurningJob::OnAspect(int value) {
+int CStartBurningJob::ListAspect() const {
+    if (!dvd_) return -1;
+    switch (s_.listFormat.aspect) {
+    case engines::DisplayAspect::Standard:
+        return 0;
+    case engines::DisplayAspect::Wide:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+bool CStartBurningJob::RefuseChoice(const char* files, const char* chosen) {
+    s_.messages.Show(std::string("The files in the list are ") + files +
+                         " video; the disc cannot be " + chosen + ".",
+                     kWriterBoxCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return false;
+}
+
+bool CStartBurningJob::OnTvType(int value) {
+    const int files = ListTvType();
+    const bool taken =
+        files < 0 || value == files ||
+        RefuseChoice(engines::TvSystemName(s_.listFormat.tv), value == 1 ? "PAL" : "NTSC");
+    if (!taken) value = files;
+    tvType = value;
+    s_.settings.tvType = value;
+    return taken;
+}
+
+bool CStartBurningJob::OnAspect(int value) {
+    const int files = ListAspect();
+    const bool taken =
+        files < 0 || value == files ||
+        RefuseChoice(engines::AspectName(s_.listFormat.aspect), value == 1 ? "16:9" : "4:3");
+    if (!taken) value = files;
     aspect = value;
     s_.settings.aspectRatio = value;
+    return taken;
 }
 
 void CStartBurningJob::OnLetterBox(bool on) {
