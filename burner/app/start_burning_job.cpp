@@ -208,56 +208,40 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
 }
 
 int CStartBurningJob::ListTvType() const {
-    if (!dvd_) return -1;
-    switch (s_.listFormat.tv) {
-    case engines::TvSystem::Ntsc:
-        return 0;
-    case engines::TvSystem::Pal:
-        return 1;
-    default:
-        return -1;
-    }
+    const engines::TvSystem tv = s_.listFormat.tv;
+    return !dvd_ ? -1 : tv == engines::TvSystem::Ntsc ? 0 : tv == engines::TvSystem::Pal ? 1 : -1;
 }
 
 int CStartBurningJob::ListAspect() const {
-    if (!dvd_) return -1;
-    switch (s_.listFormat.aspect) {
-    case engines::DisplayAspect::Standard:
-        return 0;
-    case engines::DisplayAspect::Wide:
-        return 1;
-    default:
-        return -1;
-    }
+    const engines::DisplayAspect a = s_.listFormat.aspect;
+    return !dvd_                                   ? -1
+           : a == engines::DisplayAspect::Standard ? 0
+           : a == engines::DisplayAspect::Wide     ? 1
+                                                   : -1;
 }
 
-bool CStartBurningJob::RefuseChoice(const char* files, const char* chosen) {
-    s_.messages.Show(std::string("The files in the list are ") + files +
-                         " video; the disc cannot be " + chosen + ".",
-                     kWriterBoxCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
-    return false;
+bool CStartBurningJob::TakeChoice(int value, int files, const char* filesName,
+                                  const char* chosenName, int& shown, int& kept) {
+    const bool taken = files < 0 || value == files;
+    if (!taken) {
+        s_.messages.Show(std::string("The files in the list are ") + filesName +
+                             " video; the disc cannot be " + chosenName + ".",
+                         kWriterBoxCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+        value = files;
+    }
+    shown = value;
+    kept = value;
+    return taken;
 }
 
 bool CStartBurningJob::OnTvType(int value) {
-    const int files = ListTvType();
-    const bool taken =
-        files < 0 || value == files ||
-        RefuseChoice(engines::TvSystemName(s_.listFormat.tv), value == 1 ? "PAL" : "NTSC");
-    if (!taken) value = files;
-    tvType = value;
-    s_.settings.tvType = value;
-    return taken;
+    return TakeChoice(value, ListTvType(), engines::TvSystemName(s_.listFormat.tv),
+                      value == 1 ? "PAL" : "NTSC", tvType, s_.settings.tvType);
 }
 
 bool CStartBurningJob::OnAspect(int value) {
-    const int files = ListAspect();
-    const bool taken =
-        files < 0 || value == files ||
-        RefuseChoice(engines::AspectName(s_.listFormat.aspect), value == 1 ? "16:9" : "4:3");
-    if (!taken) value = files;
-    aspect = value;
-    s_.settings.aspectRatio = value;
-    return taken;
+    return TakeChoice(value, ListAspect(), engines::AspectName(s_.listFormat.aspect),
+                      value == 1 ? "16:9" : "4:3", aspect, s_.settings.aspectRatio);
 }
 
 void CStartBurningJob::OnLetterBox(bool on) {

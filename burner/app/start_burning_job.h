@@ -135,8 +135,10 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     // or not DVD.
     int ListTvType() const;
     int ListAspect() const;
-    // Tells the user that the files are `files`, so `chosen` cannot be; false.
-    bool RefuseChoice(const char* files, const char* chosen);
+    // Takes a TV type or aspect into the dialog's value and the settings, unless the listed
+    // files (`files`, -1 when unknown) contradict it: then the user is told and theirs stays.
+    bool TakeChoice(int value, int files, const char* filesName, const char* chosenName, int& shown,
+                    int& kept);
     void OnStartCd();
     void OnStartDvd();
     void StopDvdStage();
