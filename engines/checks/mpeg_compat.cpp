@@ -17,7 +17,8 @@ namespace {
 
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kFilmRate = 24000.0 / 1001.0;
-constexpr std::uint32_t kVariableBitRate = 0x3FFFF; // the sequence header's "variable" value
+constexpr std::uint32_t kVariableBitRate = 0x3FFFF;   // the sequence header's "variable" value
+constexpr std::int64_t kDvdMpeg1MaxBitRate = 1856000; // MPEG-1 video on a DVD
 
 struct DiscRules {
     const char* name; // "a VCD"
@@ -479,6 +480,12 @@ std::string CheckDvdVideo(const MpegFacts& f) {
         return Format("The video is MPEG-1 at %dx%d and %s frames/s, but a DVD takes MPEG-1 video "
                       "only at 352x240 and 29.97 frames/s or 352x288 and 25.",
                       f.width, f.height, rate.c_str());
+    if (f.videoVersion == 1 && f.bitRate > kDvdMpeg1MaxBitRate)
+        return Format("The MPEG-1 video bit rate is %lld bit/s%s, but a DVD takes MPEG-1 video "
+                      "of at most %lld bit/s.",
+                      static_cast<long long>(f.bitRate),
+                      f.bitRateMeasured ? " (measured; the header says variable)" : "",
+                      static_cast<long long>(kDvdMpeg1MaxBitRate));
     if (f.videoVersion == 2 && f.dvd.aspect == DisplayAspect::Unknown)
         return f.aspectCode == 4 ? "The video's display aspect is 2.21:1, but a DVD shows 4:3 or "
                                    "16:9."

@@ -176,6 +176,12 @@ TEST(DvdCheck, ClipsOfTheCommonEncodersThatDoNotSuitADvdAreRefusedWithTheReason)
         {"mpeg1_720x576.mpg", Pal(kMpeg1Video),
          "The video is MPEG-1 at 720x576 and 25 frames/s, but a DVD takes MPEG-1 video only at "
          "352x240 and 29.97 frames/s or 352x288 and 25."},
+        {"mpeg1_352x288_fast.mpg",
+         std::string("make_source cdpal 352 288 25 1; ") + kFf +
+             "-i cdpal.y4m -i cdpal.wav -c:v mpeg1video -b:v 2500k -maxrate 2500k -bufsize "
+             "327680 -c:a mp2 -b:a 224k -f vob \"$out\"",
+         "The MPEG-1 video bit rate is 2500000 bit/s, but a DVD takes MPEG-1 video of at most "
+         "1856000 bit/s."},
         {"ntsc_44k.mpg", Ntsc("-target ntsc-dvd -c:a mp2 -ar 44100 -b:a 224k"),
          "The audio stream 0xC0 is sampled at 44.1 kHz, but a DVD needs 48 kHz."},
     };
