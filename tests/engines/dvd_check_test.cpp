@@ -1,5 +1,5 @@
-// The DVD check on clips the common encoders make (ffmpeg, mpeg2enc with mplex), made at test
-// time from detailed noisy sources and kept in the build folder, and on fixtures patched to
+// The DVD check on clips the common encoders make (ffmpeg, mpeg2enc with mplex, GStreamer), made
+// at test time from detailed noisy sources and kept in the build folder, and on fixtures patched to
 // break one rule each.
 #include "engines/checks/mpeg_compat.h"
 #include "engines/mpgtx/mpgtx.h"
@@ -85,13 +85,13 @@ struct Refused {
 };
 
 bool HaveEncoders() {
-    for (const char* tool : {"ffmpeg", "mpeg2enc", "mplex"})
+    for (const char* tool : {"ffmpeg", "mpeg2enc", "mplex", "gst-launch-1.0"})
         if (!testcmd::HasProgram(tool)) return false;
     return true;
 }
 
 TEST(DvdCheck, ClipsOfTheCommonEncodersThatSuitADvdAreAcceptedWithTheirFormat) {
-    if (!HaveEncoders()) GTEST_SKIP() << "ffmpeg or mjpegtools are not installed";
+    if (!HaveEncoders()) GTEST_SKIP() << "ffmpeg, mjpegtools or GStreamer are not installed";
     const std::string cd = "make_source cd 352 240 30000/1001 1; ";
     const std::string cdPal = "make_source cdpal 352 288 25 1; ";
     const Accepted cases[] = {
@@ -127,6 +127,15 @@ TEST(DvdCheck, ClipsOfTheCommonEncodersThatSuitADvdAreAcceptedWithTheirFormat) {
          DisplayAspect::Wide,
          {kMp2},
          true},
+        {"gstreamer_pal_wide.mpg",
+         "make_source pal 720 576 25 1; gst-launch-1.0 -q filesrc location=pal.y4m ! y4mdec ! "
+         "videoconvert ! mpeg2enc format=8 aspect=3 ! mpegvideoparse ! mpegpsmux name=m ! "
+         "filesink location=\"$out\" filesrc location=pal.wav ! wavparse ! audioconvert ! "
+         "twolamemp2enc bitrate=224 ! mpegaudioparse ! m.",
+         TvSystem::Pal,
+         DisplayAspect::Wide,
+         {kMp2},
+         false},
         {"mpeg1_352x288.mpg",
          cdPal + kFf + "-i cdpal.y4m -i cdpal.wav " + kMpeg1Video + "-f vob \"$out\"",
          TvSystem::Pal,
@@ -162,7 +171,7 @@ TEST(DvdCheck, ClipsOfTheCommonEncodersThatSuitADvdAreAcceptedWithTheirFormat) {
 }
 
 TEST(DvdCheck, ClipsOfTheCommonEncodersThatDoNotSuitADvdAreRefusedWithTheReason) {
-    if (!HaveEncoders()) GTEST_SKIP() << "ffmpeg or mjpegtools are not installed";
+    if (!HaveEncoders()) GTEST_SKIP() << "ffmpeg, mjpegtools or GStreamer are not installed";
     const Refused cases[] = {
         {"film_no_pulldown.mpg", MjpegTools("-a 2"),
          "The video runs at 23.976 frames/s without pulldown flags, but a DVD needs 25 or 29.97 "
