@@ -221,13 +221,18 @@ void CAddFilesJob::OnCheckDone(platform::WPARAM wParam, platform::LPARAM) {
     if (!checkRunning_ || m_nPending >= static_cast<int>(m_pendingFiles.size())) return;
     checkRunning_ = false;
     const std::string path = m_pendingFiles[m_nPending];
+    const engines::DvdFormat format = engines::CheckDvdFormat(g_checkParam);
+    // A file that suits a DVD alone may still not share the disc with the files listed.
+    const std::string clash = wParam != 0 ? "" : services_.list.DvdFormatRefusal(format);
     if (wParam != 0) {
         Reject(path, ReasonInRecord(g_checkParam));
+    } else if (!clash.empty()) {
+        Reject(path, clash);
     } else {
         // A negative size from the checker would only drive the totals below zero.
         std::int64_t size = g_checkParam.fileSize > 0 ? g_checkParam.fileSize : 0;
         services_.list.AddRowDvd(path, size, g_checkParam.width, g_checkParam.height,
-                                 g_checkParam.frameRate, g_checkParam.seconds);
+                                 g_checkParam.frameRate, g_checkParam.seconds, format);
         Changed();
     }
     ++m_nPending;

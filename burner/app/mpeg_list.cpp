@@ -63,8 +63,10 @@ void CMpegList::AddRowVcd(const std::string& path, int width, int height, int bi
 }
 
 void CMpegList::AddRowDvd(const std::string& path, std::int64_t sizeBytes, int width, int height,
-                          double frameRate, double durationSeconds) {
+                          double frameRate, double durationSeconds,
+                          const engines::DvdFormat& format) {
     MpegFileEntry e;
+    e.format = format;
     e.text[0] = path;
     e.text[1] = FormatSizeMb(sizeBytes);
     e.text[2] = FormatPictureSize(width, height);
@@ -155,4 +157,38 @@ int CMpegList::TotalMegabytes() const {
     if (mb <= 0) return 0;
     if (mb >= static_cast<double>(INT_MAX)) return INT_MAX;
     return static_cast<int>(mb);
+}
+
+engines::DvdFormat CMpegList::DvdListFormat() const {
+    for (const MpegFileEntry& row : rows_)
+        if (row.format.Known()) return row.format;
+    return {};
+}
+
+std::string CMpegList::DvdFormatRefusal(const engines::DvdFormat& format) const {
+    const engines::DvdFormat listed = DvdListFormat();
+    if (!format.Known() || !listed.Known()) return "";
+    using engines::AspectName;
+    using engines::TvSystemName;
+    if (format.tv != listed.tv)
+        return Printf("The file is %s video, but the list holds %s files; one DVD takes one TV "
+                      "system.",
+                      TvSystemName(format.tv), TvSystemName(listed.tv));
+    if (format.aspect != listed.aspect)
+        return Printf("The file is %s video, but the list holds %s files; one DVD takes one "
+                      "display aspect.",
+                      AspectName(format.aspect), AspectName(listed.aspect));
+    const auto streams = [](std::size_t n) {
+        return Printf("%d audio stream%s", static_cast<int>(n), n == 1 ? "" : "s");
+    };
+    if (format.audio.size() != listed.audio.size())
+        return "The file has " + streams(format.audio.size()) + ", but the list's files have " +
+               streams(listed.audio.size()) + "; every file of a DVD needs the same audio streams.";
+    for (std::size_t i = 0; i < format.audio.size(); ++i)
+        if (!(format.audio[i] == listed.audio[i]))
+            return Printf("The file's audio stream %d is %s, but the list's files have %s there; "
+                          "every file of a DVD needs the same audio streams.",
+                          static_cast<int>(i + 1), AudioFormatText(format.audio[i]).c_str(),
+                          AudioFormatText(listed.audio[i]).c_str());
+    return "";
 }

@@ -3,6 +3,8 @@
 // renders it; the paths of column 0, in row order, are what the burn job reads back.
 #pragma once
 
+#include "engines/checks/dvd_format.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ struct MpegFileEntry {
     // The size the row was added with; the totals lose exactly this much when it goes, whatever
     // the file on disk has become since.
     std::int64_t sizeBytes = 0;
+    engines::DvdFormat format; // DVD: what the checker found; unknown in VCD and SVCD
 
     const std::string& Path() const { return text[0]; }
 };
@@ -49,7 +52,14 @@ class CMpegList {
     void AddRowVcd(const std::string& path, int width, int height, int bitRate, double frameRate,
                    std::int64_t sizeBytes);
     void AddRowDvd(const std::string& path, std::int64_t sizeBytes, int width, int height,
-                   double frameRate, double durationSeconds);
+                   double frameRate, double durationSeconds, const engines::DvdFormat& format = {});
+
+    // Why a DVD file of this format cannot join the list, naming both formats; empty when it
+    // can. One disc holds one title set, so every file must have the TV system, the display
+    // aspect and the audio streams of the files already listed.
+    std::string DvdFormatRefusal(const engines::DvdFormat& format) const;
+    // The format the listed files share; unknown when no row has a known one.
+    engines::DvdFormat DvdListFormat() const;
 
     // The control's own selection, which the user moves; -1 when no row is selected.
     int ListSelection() const { return listSelection_; }

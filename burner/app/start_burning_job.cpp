@@ -187,6 +187,10 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
         tvType = s_.settings.tvType;
         aspect = s_.settings.aspectRatio;
         letterBox = s_.settings.letterBox != 0;
+        // The disc describes its files: their TV system and aspect are preset and kept in the
+        // settings the preparation reads. The letter box stays the user's choice.
+        if (const int files = ListTvType(); files >= 0) OnTvType(files);
+        if (const int files = ListAspect(); files >= 0) OnAspect(files);
     }
     tempDrives = MakeTempDriveList(drives, s_.folderHost);
     // Listing asks every drive for its disc; the list is filled apart and taken when complete,
@@ -204,14 +208,41 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
     outputFolder = s_.settings.outputFolder;
 }
 
-void CStartBurningJob::OnTvType(int value) {
-    tvType = value;
-    s_.settings.tvType = value;
+int CStartBurningJob::ListTvType() const {
+    const engines::TvSystem tv = s_.listFormat.tv;
+    return !dvd_ ? -1 : tv == engines::TvSystem::Ntsc ? 0 : tv == engines::TvSystem::Pal ? 1 : -1;
 }
 
-void CStartBurningJob::OnAspect(int value) {
-    aspect = value;
-    s_.settings.aspectRatio = value;
+int CStartBurningJob::ListAspect() const {
+    const engines::DisplayAspect a = s_.listFormat.aspect;
+    return !dvd_                                   ? -1
+           : a == engines::DisplayAspect::Standard ? 0
+           : a == engines::DisplayAspect::Wide     ? 1
+                                                   : -1;
+}
+
+bool CStartBurningJob::TakeChoice(int value, int files, const char* filesName,
+                                  const char* chosenName, int& shown, int& kept) {
+    const bool taken = files < 0 || value == files;
+    if (!taken) {
+        s_.messages.Show(std::string("The files in the list are ") + filesName +
+                             " video; the disc cannot be " + chosenName + ".",
+                         kWriterBoxCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+        value = files;
+    }
+    shown = value;
+    kept = value;
+    return taken;
+}
+
+bool CStartBurningJob::OnTvType(int value) {
+    return TakeChoice(value, ListTvType(), engines::TvSystemName(s_.listFormat.tv),
+                      value == 1 ? "PAL" : "NTSC", tvType, s_.settings.tvType);
+}
+
+bool CStartBurningJob::OnAspect(int value) {
+    return TakeChoice(value, ListAspect(), engines::AspectName(s_.listFormat.aspect),
+                      value == 1 ? "16:9" : "4:3", aspect, s_.settings.aspectRatio);
 }
 
 void CStartBurningJob::OnLetterBox(bool on) {

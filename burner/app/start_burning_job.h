@@ -42,6 +42,9 @@ struct StartBurningServices {
     BurnSettings& settings;
     int discMode;                       // DISC_VCD, DISC_SVCD or DISC_DVD
     std::vector<std::string> listPaths; // the main window's MPEG list, in row order
+    // DVD: the format the listed files share (CMpegList::DvdListFormat); the disc's TV type and
+    // aspect follow it.
+    engines::DvdFormat listFormat = {};
     // VCD and SVCD
     engines::CdEngine* cdEngine = nullptr;
     // DVD
@@ -68,9 +71,11 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
 
     // The Start / Stop / Burn button.
     void OnStart();
-    // Option clicks: NTSC 0 / PAL 1, 4:3 0 / 16:9 1, the letter-box check.
-    void OnTvType(int tvType);
-    void OnAspect(int aspect);
+    // Option clicks: NTSC 0 / PAL 1, 4:3 0 / 16:9 1, the letter-box check. A TV type or aspect
+    // the listed files contradict is refused with a message naming both, and the files' one
+    // stays; false then.
+    bool OnTvType(int tvType);
+    bool OnAspect(int aspect);
     void OnLetterBox(bool on);
     // The folder the user chose with Select; nothing for an empty one.
     void OnOutputFolderChosen(const std::string& folder);
@@ -126,6 +131,14 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void OnCdBurnDone(const char* errorText) override;
     void OnCdEraseDone() override;
 
+    // The listed files' TV type (0 NTSC, 1 PAL) and aspect (0 4:3, 1 16:9); -1 when not known
+    // or not DVD.
+    int ListTvType() const;
+    int ListAspect() const;
+    // Takes a TV type or aspect into the dialog's value and the settings, unless the listed
+    // files (`files`, -1 when unknown) contradict it: then the user is told and theirs stays.
+    bool TakeChoice(int value, int files, const char* filesName, const char* chosenName, int& shown,
+                    int& kept);
     void OnStartCd();
     void OnStartDvd();
     void StopDvdStage();

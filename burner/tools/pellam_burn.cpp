@@ -4,6 +4,7 @@
 #include "burner/app/add_files_job.h"
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
+#include "burner/app/mpeg_list.h"
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
 #include "engines/cd/system_cd_engine.h"
@@ -75,7 +76,9 @@ int Usage(int code) {
                  "Burns the files, in order, as one disc. Without a burner the disc is recorded\n"
                  "by the Image Recorder into ~/Pellam/discs/. --list shows the writers, --writer\n"
                  "takes one of their numbers. The disc's folder is made inside the output\n"
-                 "folder. Ctrl-C or SIGTERM stops the job as its Stop button does: at once where\n"
+                 "folder. A DVD takes the files' TV system and aspect, which must be the same\n"
+                 "in every file; --pal, --ntsc and --wide must agree with them.\n"
+                 "Ctrl-C or SIGTERM stops the job as its Stop button does: at once where\n"
                  "a step can stop, else at the next step that can; never while the disc is being\n"
                  "finalized.\n"
                  "Exit status: 0 the disc was burned, 1 the job failed, 2 bad usage,\n"
@@ -177,10 +180,12 @@ int main(int argc, char** argv) {
         g_settings.SetOutputFolder(keptOutput + "/");
     }
 
-    // The files are checked as Add checks them; a refused one stops everything.
+    // The files are checked as Add checks them, and in DVD each must also suit the files before
+    // it as the list takes it; a refused one stops everything.
     const engines::DiscKind kind = mode == DISC_VCD    ? engines::DiscKind::Vcd
                                    : mode == DISC_SVCD ? engines::DiscKind::Svcd
                                                        : engines::DiscKind::Dvd;
+    CMpegList checked;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
         if (const std::string full = CdListFullReason(mode, i); !full.empty()) {
@@ -188,10 +193,14 @@ int main(int argc, char** argv) {
             return kExitFailed;
         }
         engines::MpegCheckResult r = engines::CheckMpegFile(f, kind);
-        if (!r.ok) {
+        if (r.ok && mode == DISC_DVD) r.reason = checked.DvdFormatRefusal(r.facts.dvd);
+        if (!r.reason.empty()) {
             std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), r.reason.c_str());
             return kExitFailed;
         }
+        if (mode == DISC_DVD)
+            checked.AddRowDvd(f, r.facts.fileSize, r.facts.width, r.facts.height, r.facts.frameRate,
+                              r.facts.seconds, r.facts.dvd);
     }
 
     platform::DlLibraryLoader loader;
@@ -219,6 +228,7 @@ int main(int argc, char** argv) {
     CBurnClock clock;
     ConsoleHost host;
     StartBurningServices services{clock, boxes, host, g_settings, mode, files};
+    services.listFormat = checked.DvdListFormat();
     services.cdEngine = cd.get();
     services.dvdEngine = dvd.get();
     services.mpgtx = mpgtx.get();
@@ -246,10 +256,10 @@ int main(int argc, char** argv) {
             job.writers.SetCurSel(0);
         }
         if (!label.empty()) job.label = label;
-        if (mode == DISC_DVD) {
-            if (tv >= 0) job.OnTvType(tv);
-            if (wide) job.OnAspect(1);
-        }
+        // The disc follows the files; an option that contradicts them is refused as the
+        // dialog refuses the click.
+        if (mode == DISC_DVD && ((tv >= 0 && !job.OnTvType(tv)) || (wide && !job.OnAspect(1))))
+            return kExitUsage;
 
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kFilmRate = 24000.0 / 1001.0;
-constexpr std::uint32_t kVariableBitRate = 0x3FFFF; // the sequence header's "variable" value
+constexpr std::uint32_t kVariableBitRate = 0x3FFFF;   // the sequence header's "variable" value
+constexpr std::int64_t kDvdMpeg1MaxBitRate = 1856000; // MPEG-1 video on a DVD
 // The sequence header counts the bit rate in these units, rounded up.
 constexpr std::int64_t kBitRateUnit = 400;
 
@@ -107,15 +108,20 @@ class VideoElementaryScan {
     // Of the first sequence header and its extension: the rate is the code's, times (n+1)/(d+1).
     int frameRateCode = -1;
     int frameRateN = 0, frameRateD = 0;
+    int aspectCode = 0; // of the first sequence header
+    bool progressiveSequence = false;
+    bool repeatFirstField = false; // in some picture coding extension
+    bool pictureBeforeSequence = false;
 
   private:
     void OnCode(std::uint8_t code) {
         if (code == 0x00) {
+            if (!sequenceSeen) pictureBeforeSequence = true;
             ++pictures;
         } else if (code == 0xB3) {
-            if (!sequenceSeen) Capture(4);
+            if (!sequenceSeen) Capture(4); // picture size, aspect and rate codes
             sequenceSeen = true;
-        } else if (code == 0xB5 && sequenceSeen && !extensionSeen) {
+        } else if (code == 0xB5 && sequenceSeen) {
             Capture(6);
         }
     }
@@ -125,15 +131,25 @@ class VideoElementaryScan {
         have_ = 0;
     }
     void OnCaptured() {
+        const std::size_t captured = need_;
         need_ = have_ = 0;
-        BitReader r(capture_, sizeof capture_);
+        BitReader r(capture_, captured);
         if (capturing_ == 0xB3) {
-            r.Skip(12 + 12 + 4); // size and aspect
+            r.Skip(12 + 12); // size
+            aspectCode = static_cast<int>(r.Read(4));
             frameRateCode = static_cast<int>(r.Read(4));
             return;
         }
-        if (r.Read(4) != 1) return; // not the sequence extension
-        r.Skip(8 + 1 + 2 + 2 + 2);  // profile and level, progressive, chroma, size extensions
+        const std::uint32_t id = r.Read(4);
+        if (id == 8) {              // picture coding extension
+            r.Skip(16 + 2 + 2 + 6); // f codes, DC precision, structure, five flags and the scan
+            if (r.Read(1)) repeatFirstField = true;
+            return;
+        }
+        if (id != 1 || extensionSeen) return; // only the first sequence extension counts
+        r.Skip(8);                            // profile and level
+        progressiveSequence = r.Read(1) != 0;
+        r.Skip(2 + 2 + 2); // chroma, size extensions
         bitRateExtension = r.Read(12);
         r.Skip(1 + 8 + 1); // marker, buffer size extension, low delay
         frameRateN = static_cast<int>(r.Read(2));
@@ -148,8 +164,6 @@ class VideoElementaryScan {
     std::size_t need_ = 0, have_ = 0;
 };
 
-enum class AudioCodec { Unknown, Mpeg, Ac3, Lpcm, Dts };
-
 struct AudioStream {
     std::uint8_t id = 0;
     int subStream = -1;
@@ -158,6 +172,8 @@ struct AudioStream {
     int mpegVersion = 0; // 1, 2, or 25 for MPEG-2.5
     int layer = 0;
     int samplingRate = 0;
+    int channels = 0;
+    int bits = 0; // LPCM
 
     std::string Name() const {
         return subStream >= 0 ? Format("0x%02X", subStream) : Format("0x%02X", id);
@@ -177,21 +193,43 @@ void ReadMpegAudioHeader(AudioStream& a, const std::uint8_t* p, std::size_t n) {
         a.mpegVersion = version == 3 ? 1 : version == 2 ? 2 : 25;
         a.layer = 4 - layer;
         a.samplingRate = kRates[version == 3 ? 0 : version == 2 ? 1 : 2][rate];
+        a.channels = (p[i + 3] >> 6) == 3 ? 1 : 2;
         a.headerFound = true;
         return;
     }
 }
 
 void ReadAc3Header(AudioStream& a, const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i + 5 <= n; ++i) {
+    for (std::size_t i = 0; i + 8 <= n; ++i) {
         if (p[i] != 0x0B || p[i + 1] != 0x77) continue;
         int code = p[i + 4] >> 6;
         if (code == 3) continue;
         static constexpr int kRates[3] = {48000, 44100, 32000};
         a.samplingRate = kRates[code];
+        // The coding mode gives the full-range channels; the low-frequency one follows after
+        // the mixing levels that mode carries.
+        static constexpr int kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+        BitReader r(p + i + 6, 2);
+        const std::uint32_t mode = r.Read(3);
+        if ((mode & 1) && mode != 1) r.Skip(2);
+        if (mode & 4) r.Skip(2);
+        if (mode == 2) r.Skip(2);
+        a.channels = kChannels[mode] + static_cast<int>(r.Read(1));
         a.headerFound = true;
         return;
     }
+}
+
+// The DVD audio header after the sub-stream byte, the frame count and the first access unit
+// pointer: emphasis and frame number, then sample size, rate and channels.
+void ReadLpcmHeader(AudioStream& a, const std::uint8_t* p, std::size_t n) {
+    if (n < 6) return;
+    static constexpr int kBits[4] = {16, 20, 24, 0};
+    static constexpr int kRates[4] = {48000, 96000, 44100, 32000};
+    a.bits = kBits[p[5] >> 6];
+    a.samplingRate = kRates[(p[5] >> 4) & 3];
+    a.channels = (p[5] & 7) + 1;
+    a.headerFound = a.bits != 0;
 }
 
 // The image builder's log, kept off the console: the check speaks through its reason only.
@@ -273,7 +311,9 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
             if (a.codec == AudioCodec::Ac3 && !a.headerFound && n > 4)
                 ReadAc3Header(a, payload + 4, n - 4);
         } else if (sub >= 0xA0 && sub <= 0xA7) {
-            AudioOf(s, id, sub).codec = AudioCodec::Lpcm;
+            AudioStream& a = AudioOf(s, id, sub);
+            a.codec = AudioCodec::Lpcm;
+            if (!a.headerFound) ReadLpcmHeader(a, payload, n);
         } else {
             AddOnce(s.privateSubStreams, sub);
         }
@@ -362,10 +402,13 @@ bool PictureFits(DiscKind kind, int w, int h, double rate) {
         return w == 352 && ((h == 240 && ntsc) || (h == 288 && pal));
     case DiscKind::Svcd:
         return (w == 480 && h == 480 && Near(rate, kNtscRate)) || (w == 480 && h == 576 && pal);
-    case DiscKind::Dvd:
-        if ((w == 720 || w == 704 || w == 352) && ((h == 480 && ntsc) || (h == 576 && pal)))
+    case DiscKind::Dvd: {
+        // Film reaches a DVD only as 29.97 frames/s with pulldown flags.
+        const bool video = Near(rate, kNtscRate);
+        if ((w == 720 || w == 704 || w == 352) && ((h == 480 && video) || (h == 576 && pal)))
             return true;
-        return w == 352 && ((h == 240 && ntsc) || (h == 288 && pal));
+        return w == 352 && ((h == 240 && video) || (h == 288 && pal));
+    }
     }
     return false;
 }
@@ -377,8 +420,8 @@ const char* PictureRule(DiscKind kind) {
     case DiscKind::Svcd:
         return "480x480 at 29.97 frames/s, or 480x576 at 25";
     case DiscKind::Dvd:
-        return "720, 704 or 352 by 480 at 29.97 or 23.976 frames/s or by 576 at 25, or 352x240 "
-               "or 352x288";
+        return "720, 704 or 352 by 480 at 29.97 frames/s or by 576 at 25, or 352x240 at 29.97 or "
+               "352x288 at 25";
     }
     return "";
 }
@@ -410,14 +453,14 @@ std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
         return Format("The file has %d audio streams, but %s takes at most %d.",
                       static_cast<int>(s.audio.size()), rules.name, rules.maxAudioStreams);
     const int wantedRate = kind == DiscKind::Dvd ? 48000 : 44100;
+    const bool dvd = kind == DiscKind::Dvd;
     for (const AudioStream& a : s.audio) {
         bool mp2 = a.codec == AudioCodec::Mpeg && a.mpegVersion == 1 && a.layer == 2;
-        bool codecOk = a.codec == AudioCodec::Ac3 ? kind == DiscKind::Dvd : mp2;
-        if (a.codec == AudioCodec::Lpcm || a.codec == AudioCodec::Dts ||
+        bool codecOk = a.codec == AudioCodec::Ac3 || a.codec == AudioCodec::Lpcm ? dvd : mp2;
+        if (a.codec == AudioCodec::Dts || (a.codec == AudioCodec::Lpcm && !dvd) ||
             (a.headerFound && !codecOk))
             return Format("The audio stream %s is %s, but %s needs MPEG-1 Layer II%s audio.",
-                          a.Name().c_str(), CodecName(a), rules.name,
-                          kind == DiscKind::Dvd ? " or AC-3" : "");
+                          a.Name().c_str(), CodecName(a), rules.name, dvd ? ", AC-3 or LPCM" : "");
         if (!a.headerFound)
             return Format("The audio stream %s has no readable frame header.", a.Name().c_str());
         if (a.samplingRate != wantedRate)
@@ -466,6 +509,67 @@ void FillFacts(const Survey& s, MpegFacts& facts) {
     }
 }
 
+// The video flags and the title-set format, read for every disc kind.
+void FillDvdFacts(const Survey& s, MpegFacts& facts) {
+    const VideoElementaryScan& v = s.video;
+    if (!v.sequenceSeen) return;
+    facts.videoVersion = v.extensionSeen ? 2 : 1;
+    facts.aspectCode = v.aspectCode;
+    facts.progressiveSequence = v.progressiveSequence;
+    facts.pulldown = v.repeatFirstField;
+    facts.pictureBeforeSequence = v.pictureBeforeSequence;
+
+    const int h = facts.height;
+    if ((h == 480 || h == 240) && Near(facts.frameRate, kNtscRate))
+        facts.dvd.tv = TvSystem::Ntsc;
+    else if ((h == 576 || h == 288) && Near(facts.frameRate, 25))
+        facts.dvd.tv = TvSystem::Pal;
+    // MPEG-1 video has no display aspect of its own and plays as 4:3. MPEG-2 square pixels
+    // (code 1) play as 4:3 too, as the authoring tool takes them.
+    if (facts.videoVersion == 1 || v.aspectCode == 1 || v.aspectCode == 2)
+        facts.dvd.aspect = DisplayAspect::Standard;
+    else if (v.aspectCode == 3)
+        facts.dvd.aspect = DisplayAspect::Wide;
+    for (const AudioStream& a : s.audio)
+        facts.dvd.audio.push_back({a.codec, a.samplingRate, a.channels, a.bits});
+}
+
+// The rules of DVD video the picture-size rule does not cover.
+std::string CheckDvdVideo(const MpegFacts& f) {
+    if (f.pictureBeforeSequence)
+        return "The video starts in the middle of a stream: its first picture comes before any "
+               "sequence header.";
+    const std::string rate = RateText(f.frameRate);
+    if (Near(f.frameRate, kFilmRate) || Near(f.frameRate, 24)) {
+        if (f.pulldown)
+            return Format("The video's sequence header gives %s with pulldown flags, but "
+                          "a DVD needs such film marked as 29.97 frames/s.",
+                          rate.c_str());
+        return Format("The video runs at %s without pulldown flags, but a DVD needs 25 or "
+                      "29.97 frames/s (film only with 3:2 pulldown flags).",
+                      rate.c_str());
+    }
+    if (f.videoVersion == 1 &&
+        !(f.width == 352 && ((f.height == 240 && Near(f.frameRate, kNtscRate)) ||
+                             (f.height == 288 && Near(f.frameRate, 25)))))
+        return Format("The video is MPEG-1 at %dx%d and %s, but a DVD takes MPEG-1 video "
+                      "only at 352x240 and 29.97 frames/s or 352x288 and 25.",
+                      f.width, f.height, rate.c_str());
+    if (f.videoVersion == 1 && f.bitRate > kDvdMpeg1MaxBitRate)
+        return Format("The MPEG-1 video bit rate is %lld bit/s%s, but a DVD takes MPEG-1 video "
+                      "of at most %lld bit/s.",
+                      static_cast<long long>(f.bitRate),
+                      f.bitRateMeasured ? " (measured; the header says variable)" : "",
+                      static_cast<long long>(kDvdMpeg1MaxBitRate));
+    if (f.videoVersion == 2 && f.dvd.aspect == DisplayAspect::Unknown)
+        return f.aspectCode == 4 ? "The video's display aspect is 2.21:1, but a DVD shows 4:3 or "
+                                   "16:9."
+                                 : Format("The video's aspect code %d is not defined, but a DVD "
+                                          "needs 4:3 or 16:9.",
+                                          f.aspectCode);
+    return "";
+}
+
 std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
     const DiscRules& rules = RulesOf(kind);
     if (s.mixedVersions) return "The file mixes MPEG-1 and MPEG-2 packs.";
@@ -482,12 +586,18 @@ std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
                       1 + static_cast<int>(s.otherVideo.size()), rules.name);
 
     const int videoVersion = s.video.extensionSeen ? 2 : 1;
-    if (s.version != rules.version)
+    // A DVD carries MPEG-1 video too, in either kind of program stream; CheckDvdVideo says where.
+    const bool dvdMpeg1 = kind == DiscKind::Dvd && videoVersion == 1;
+    if (s.version != rules.version && !dvdMpeg1)
         return Format("The file is an MPEG-%d program stream, but %s needs MPEG-%d.", s.version,
                       rules.name, rules.version);
-    if (videoVersion != rules.version)
+    if (videoVersion != rules.version && !dvdMpeg1)
         return Format("The video is MPEG-%d, but %s needs MPEG-%d video.", videoVersion, rules.name,
                       rules.version);
+    if (kind == DiscKind::Dvd) {
+        std::string dvdVideo = CheckDvdVideo(facts);
+        if (!dvdVideo.empty()) return dvdVideo;
+    }
     if (!PictureFits(kind, facts.width, facts.height, facts.frameRate))
         return Format("The picture is %dx%d at %s, but %s needs %s.", facts.width, facts.height,
                       RateText(facts.frameRate).c_str(), rules.name, PictureRule(kind));
@@ -524,6 +634,7 @@ MpegCheckResult CheckMpegFile(const std::string& path, DiscKind kind,
     Survey survey;
     bool read = Read(path, cancel, survey, result.facts, result.reason);
     FillFacts(survey, result.facts);
+    FillDvdFacts(survey, result.facts);
     if (!read) return result;
     result.reason = CheckRules(kind, survey, result.facts);
     result.ok = result.reason.empty();

@@ -2,6 +2,8 @@
 // file, read with the image builder's scanner, and the first rule it breaks.
 #pragma once
 
+#include "engines/checks/dvd_format.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -19,6 +21,14 @@ struct MpegFacts {
     double seconds = 0;       // playing time
     // The header gave the "variable" rate, so bitRate is the average over the playing time.
     bool bitRateMeasured = false;
+
+    int videoVersion = 0; // 1 or 2: MPEG-2 video has a sequence extension
+    int aspectCode = 0;   // aspect_ratio_information of the first sequence header
+    bool progressiveSequence = false;
+    bool pulldown = false; // some picture repeats its first field (3:2 pulldown)
+    // The first picture comes before any sequence header: the file was cut from a longer stream.
+    bool pictureBeforeSequence = false;
+    DvdFormat dvd;
 };
 
 struct MpegCheckResult {

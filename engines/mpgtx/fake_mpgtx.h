@@ -23,7 +23,8 @@ class FakeMpgtx : public Mpgtx {
     // The pending check reports: results and the refusal reason into the record, then 2025 with
     // the invalid flag. False when no check is pending.
     bool CompleteCheck(bool invalid, std::int64_t size = 0, float seconds = 0, int width = 0,
-                       int height = 0, float frameRate = 0, const std::string& reason = {});
+                       int height = 0, float frameRate = 0, const std::string& reason = {},
+                       const DvdFormat& format = {});
 
     // Reports of the running demultiplex; false when none runs.
     bool DemuxProgress(float percent);

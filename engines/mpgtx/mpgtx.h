@@ -2,6 +2,7 @@
 // window named in its record by messages from a thread of the library's own.
 #pragma once
 
+#include "engines/checks/dvd_format.h"
 #include "platform/window_message.h"
 
 #include <cstddef>
@@ -24,6 +25,8 @@ struct _mpgtx_check_param_ {
     char path[1024];       // the burner
     std::int64_t fileSize; // the checker, from here on
     float seconds;
+    // The file's DVD format (TV system, aspect, audio streams); use
+    // CheckDvdFormat/SetCheckDvdFormat.
     std::uint8_t reserved1044[32];
     std::int32_t width;
     std::int32_t height;
@@ -71,6 +74,10 @@ float DemuxPercent(const _mpgtx_demuxer_param_& param);
 // The refusal reason kept in the check record (cut to 255 bytes at a UTF-8 character boundary).
 std::string CheckRefusalReason(const _mpgtx_check_param_& param);
 void SetCheckRefusalReason(_mpgtx_check_param_& param, const std::string& reason);
+// The DVD format kept in the check record; a zeroed record gives an unknown format without
+// audio. At most 8 audio streams are kept, as many as a DVD takes.
+DvdFormat CheckDvdFormat(const _mpgtx_check_param_& param);
+void SetCheckDvdFormat(_mpgtx_check_param_& param, const DvdFormat& format);
 
 // The real checker and demultiplexer (engines/mpgtx/system_mpgtx.h) post their reports.
 class Mpgtx {

@@ -59,6 +59,7 @@ void RunCheck(Job& job, _mpgtx_check_param_* param, const std::string& path, pla
         param->height = result.facts.height;
         param->frameRate = static_cast<float>(result.facts.frameRate);
         SetCheckRefusalReason(*param, result.reason);
+        SetCheckDvdFormat(*param, result.facts.dvd);
     });
 }
 

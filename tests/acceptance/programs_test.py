@@ -250,7 +250,7 @@ def case_dvd_job(s, fixtures):
                         what="the file in the list")
 
     def choose_pal():
-        # The file is PAL; the TV type is the user's choice in this window.
+        # The file is PAL; the window presets the files' TV type, and choosing it is taken.
         s.click(burner.control_to_use("146", "1052", lambda c: c["enabled"]))
         burner.wait_control("146", "1052", lambda c: c.get("checked"), what="PAL chosen")
 

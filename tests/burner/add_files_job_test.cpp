@@ -329,6 +329,86 @@ TEST(AddFilesDvd, LaterFilesJoinARunningCheckWithoutTouchingItsRecord) {
     EXPECT_EQ(w.Paths().size(), 3u);
 }
 
+// One DVD title set: every file must have the TV system, aspect and audio streams of the files
+// already listed. Each case adds a file of the first format, then one of the second.
+TEST(AddFilesDvd, AFileWhoseFormatDiffersFromTheListsIsRefusedNamingBoth) {
+    using engines::AudioCodec;
+    using engines::DisplayAspect;
+    using engines::DvdFormat;
+    using engines::TvSystem;
+    const engines::AudioFormat mp2{AudioCodec::Mpeg, 48000, 2, 0};
+    const engines::AudioFormat ac3{AudioCodec::Ac3, 48000, 6, 0};
+    const engines::AudioFormat lpcm{AudioCodec::Lpcm, 48000, 2, 16};
+    const DvdFormat palStd{TvSystem::Pal, DisplayAspect::Standard, {mp2}};
+    const DvdFormat palWide{TvSystem::Pal, DisplayAspect::Wide, {mp2}};
+    const DvdFormat ntscStd{TvSystem::Ntsc, DisplayAspect::Standard, {mp2}};
+    const DvdFormat palTwo{TvSystem::Pal, DisplayAspect::Standard, {mp2, ac3}};
+    const DvdFormat palAc3{TvSystem::Pal, DisplayAspect::Standard, {ac3}};
+    const DvdFormat palLpcm{TvSystem::Pal, DisplayAspect::Standard, {lpcm}};
+    const DvdFormat unknown{};
+    const struct {
+        const char* name;
+        DvdFormat first, second;
+        std::string reason; // empty: both are listed
+    } cases[] = {
+        {"same format", palTwo, palTwo, ""},
+        {"LPCM alike", palLpcm, palLpcm, ""},
+        {"a checker that tells no format", palStd, unknown, ""},
+        {"PAL then NTSC", palStd, ntscStd,
+         "The file is NTSC video, but the list holds PAL files; one DVD takes one TV system."},
+        {"4:3 then 16:9", palStd, palWide,
+         "The file is 16:9 video, but the list holds 4:3 files; one DVD takes one display "
+         "aspect."},
+        {"stream count", palStd, palTwo,
+         "The file has 2 audio streams, but the list's files have 1 audio stream; every file of "
+         "a DVD needs the same audio streams."},
+        {"codec", palStd, palAc3,
+         "The file's audio stream 1 is AC-3 48 kHz 6 channels, but the list's files have MPEG "
+         "audio 48 kHz 2 channels there; every file of a DVD needs the same audio streams."},
+        {"LPCM against MPEG audio", palStd, palLpcm,
+         "The file's audio stream 1 is LPCM 16-bit 48 kHz 2 channels, but the list's files have "
+         "MPEG audio 48 kHz 2 channels there; every file of a DVD needs the same audio "
+         "streams."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow w(DISC_DVD);
+        w.host.choices.push_back({"/m/first.mpg", "/m/second.mpg"});
+        w.dlg->OnAddFiles();
+        ASSERT_TRUE(w.mpgtx.CompleteCheck(false, kMb, 10, 720, 576, 25, "", c.first));
+        w.loop.Pump();
+        ASSERT_TRUE(w.mpgtx.CompleteCheck(false, kMb, 10, 720, 576, 25, "", c.second));
+        w.loop.Pump();
+        if (c.reason.empty()) {
+            EXPECT_EQ(w.Paths(), std::vector<std::string>({"/m/first.mpg", "/m/second.mpg"}));
+            EXPECT_TRUE(w.host.invalid.empty());
+            continue;
+        }
+        EXPECT_EQ(w.Paths(), std::vector<std::string>({"/m/first.mpg"}));
+        ASSERT_EQ(w.host.InvalidFiles(), std::vector<std::string>({"/m/second.mpg"}));
+        EXPECT_EQ(w.host.invalid[0].reason, c.reason);
+        EXPECT_EQ(w.dlg->View().totalsText, " 1 file(s), Size: 1.0MB");
+    }
+}
+
+TEST(AddFilesDvd, AfterTheOnlyFileOfAFormatIsRemovedTheOtherFormatIsTaken) {
+    const engines::DvdFormat pal{engines::TvSystem::Pal, engines::DisplayAspect::Standard, {}};
+    const engines::DvdFormat ntsc{engines::TvSystem::Ntsc, engines::DisplayAspect::Standard, {}};
+    MainWindow w(DISC_DVD);
+    w.host.choices.push_back({"/m/pal.mpg"});
+    w.dlg->OnAddFiles();
+    w.mpgtx.CompleteCheck(false, kMb, 10, 720, 576, 25, "", pal);
+    w.loop.Pump();
+    EXPECT_EQ(w.dlg->List().DvdListFormat().tv, engines::TvSystem::Pal);
+    w.dlg->OnRemoveAll();
+    w.host.choices.push_back({"/m/ntsc.mpg"});
+    w.dlg->OnAddFiles();
+    w.mpgtx.CompleteCheck(false, kMb, 10, 720, 480, 29.97f, "", ntsc);
+    w.loop.Pump();
+    EXPECT_EQ(w.Paths(), std::vector<std::string>({"/m/ntsc.mpg"}));
+    EXPECT_EQ(w.dlg->List().DvdListFormat().tv, engines::TvSystem::Ntsc);
+}
+
 TEST(AddFilesDvd, PathTooLongForTheRecordIsRefusedUnchecked) {
     MainWindow w(DISC_DVD);
     std::string longPath = "/" + std::string(1100, 'y') + ".mpg";

@@ -132,6 +132,7 @@ struct JobTest : ::testing::Test {
     engines::FakeMpgtx mpgtx;
     engines::FakeMplex mplex;
     engines::FakeDvdAuthor author;
+    engines::DvdFormat listFormat; // of the files given to Open
     std::unique_ptr<WatchedJob> job;
     int maxBar = 0;
     std::vector<std::string> statuses;
@@ -158,6 +159,7 @@ struct JobTest : ::testing::Test {
 
     void Open(int mode, std::vector<std::string> files) {
         StartBurningServices s{clock, boxes, host, settings, mode, std::move(files)};
+        s.listFormat = listFormat;
         s.cdEngine = &cd;
         s.dvdEngine = &dvdEngine;
         s.mpgtx = &mpgtx;
@@ -831,6 +833,67 @@ TEST_F(DvdJobTest, NoBlankDvd) {
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"Starting...", "No blank DVD Disc in writer.", "Failed."}));
     EXPECT_TRUE(mpgtx.demuxInputs.empty());
+}
+
+// The settings come in as PAL, 16:9, letter box on.
+TEST_F(JobTest, DvdTvTypeAndAspectFollowTheListedFilesAndAChoiceAgainstThemIsRefused) {
+    const struct {
+        const char* name;
+        engines::DvdFormat files;
+        int tv, aspect; // preset
+        // Clicks NTSC, PAL, 4:3, 16:9 in this order: refusal texts, "" for taken.
+        std::vector<std::string> refusals;
+    } cases[] = {
+        {"NTSC 4:3 files",
+         {engines::TvSystem::Ntsc, engines::DisplayAspect::Standard, {}},
+         0,
+         0,
+         {"", "The files in the list are NTSC video; the disc cannot be PAL.", "",
+          "The files in the list are 4:3 video; the disc cannot be 16:9."}},
+        {"PAL 16:9 files",
+         {engines::TvSystem::Pal, engines::DisplayAspect::Wide, {}},
+         1,
+         1,
+         {"The files in the list are PAL video; the disc cannot be NTSC.", "",
+          "The files in the list are 16:9 video; the disc cannot be 4:3.", ""}},
+        {"files of no known format", {}, 1, 1, {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.tvType = 1;
+        settings.aspectRatio = 1;
+        settings.letterBox = 1;
+        listFormat = c.files;
+        Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+        EXPECT_EQ(job->tvType, c.tv);
+        EXPECT_EQ(job->aspect, c.aspect);
+        EXPECT_EQ(settings.tvType, c.tv);
+        EXPECT_EQ(settings.aspectRatio, c.aspect);
+        EXPECT_TRUE(job->letterBox); // the user's choice, whatever the files
+
+        const std::size_t boxesBefore = boxes.Texts().size();
+        const std::pair<bool, int> clicks[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const auto [tv, value] = clicks[i];
+            const int files = tv ? c.tv : c.aspect;
+            const bool taken = tv ? job->OnTvType(value) : job->OnAspect(value);
+            EXPECT_EQ(taken, c.refusals[i].empty()) << i;
+            const int shown = tv ? job->tvType : job->aspect;
+            const int kept = tv ? settings.tvType : settings.aspectRatio;
+            EXPECT_EQ(shown, taken ? value : files) << i;
+            EXPECT_EQ(kept, shown) << i;
+        }
+        const std::vector<std::string> all = boxes.Texts();
+        const std::vector<std::string> said(all.begin() + static_cast<long>(boxesBefore),
+                                            all.end());
+        std::vector<std::string> wanted;
+        for (const std::string& r : c.refusals)
+            if (!r.empty()) wanted.push_back(r);
+        EXPECT_EQ(said, wanted);
+        job->OnLetterBox(false);
+        EXPECT_EQ(settings.letterBox, 0);
+        job.reset();
+    }
 }
 
 TEST_F(JobTest, NotEnoughFreeSpace) {

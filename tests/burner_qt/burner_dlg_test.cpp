@@ -271,7 +271,7 @@ TEST(BurnerWindow, DroppedFilesAreChecked) {
     BurnerWindow w(DISC_DVD, true);
     const std::string good = Fixture("dvd_ntsc_ac3.mpg");
     const std::string bad = Fixture("zeros.mpg");
-    const std::string good2 = Fixture("dvd_pal_mpa.mpg");
+    const std::string good2 = Fixture("dvd_ntsc_ac3.mpg"); // one disc takes one TV system
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(good)),
                   QUrl::fromLocalFile(QString::fromStdString(bad)),

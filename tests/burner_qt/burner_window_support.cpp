@@ -79,7 +79,8 @@ BurnerWindow::BurnerWindow(int discMode, bool real) : mode(discMode) {
     s.cdEngine = cd.get();
     s.mpgtx = mpgtx.get();
     s.appFolder = dir.Path() + "/";
-    s.startBurning = [this](QWidget*, const std::vector<std::string>& paths) {
+    s.startBurning = [this](QWidget*, const std::vector<std::string>& paths,
+                            const engines::DvdFormat&) {
         burns.push_back(paths);
         return burnAnswer;
     };

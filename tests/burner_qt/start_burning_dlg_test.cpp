@@ -160,6 +160,7 @@ struct DlgTest : ::testing::Test {
     std::unique_ptr<engines::Multiplexer> realMplex;
     std::unique_ptr<engines::DvdAuthor> realAuthor;
     void* mjpgTools = nullptr;
+    engines::DvdFormat listFormat; // of the files given to Open
     std::unique_ptr<CStartBurningDlg> dlg;
 
     void SetUp() override {
@@ -201,6 +202,7 @@ struct DlgTest : ::testing::Test {
 
     void Open(int mode, std::vector<std::string> files, engines::CdEngine* cdEngine = nullptr) {
         StartBurningServices s{clock, *messages, host, settings, mode, std::move(files)};
+        s.listFormat = listFormat;
         s.cdEngine = cdEngine ? cdEngine : &cd;
         s.dvdEngine = realDvdEngine ? realDvdEngine.get() : &dvdEngine;
         s.mpgtx = realMpgtx ? realMpgtx.get() : &mpgtx;
@@ -572,6 +574,25 @@ TEST_F(DlgTest, NoWriterAndSelectOfTheOutputFolder) {
     EXPECT_TRUE(lines[1].endsWith("  Failed to find writer with burning capabilities."));
     EXPECT_TRUE(lines[2].endsWith("  Failed!"));
     EXPECT_EQ(Text("1027"), "Start");
+}
+
+// The settings come in as PAL 16:9; the files are NTSC 4:3.
+TEST_F(DlgTest, DvdRadiosShowTheFilesFormatAndAClickAgainstItStaysUnchecked) {
+    listFormat = {engines::TvSystem::Ntsc, engines::DisplayAspect::Standard, {}};
+    Open(DISC_DVD, {Fixture("dvd_ntsc_ac3.mpg")});
+    EXPECT_TRUE(Get<QRadioButton>("1051")->isChecked());
+    EXPECT_TRUE(Get<QRadioButton>("1053")->isChecked());
+    Click("1052");
+    Click("1054");
+    EXPECT_TRUE(Get<QRadioButton>("1051")->isChecked());
+    EXPECT_FALSE(Get<QRadioButton>("1052")->isChecked());
+    EXPECT_TRUE(Get<QRadioButton>("1053")->isChecked());
+    EXPECT_FALSE(Get<QRadioButton>("1054")->isChecked());
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                                 "The files in the list are NTSC video; the disc cannot be PAL.",
+                                 "The files in the list are 4:3 video; the disc cannot be 16:9."}));
+    EXPECT_EQ(settings.tvType, 0);
+    EXPECT_EQ(settings.aspectRatio, 0);
 }
 
 TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {

@@ -179,6 +179,27 @@ TEST_F(PellamBurn, MoreFilesThanACdHasTracksForAreRefused) {
     }
 }
 
+TEST_F(PellamBurn, ADvdListMixingPalAndNtscIsRefusedWhenTheSecondFileIsAdded) {
+    const std::string pal = Fixture("dvd_pal_mpa.mpg"), ntsc = Fixture("dvd_ntsc_ac3.mpg");
+    const auto r = Run("--mode dvd '" + pal + "' '" + ntsc + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "pellam-burn: " + ntsc +
+                            ": The file is NTSC video, but the list holds PAL files; one DVD "
+                            "takes one TV system.\n");
+    EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+}
+
+TEST_F(PellamBurn, ADvdTvTypeOrAspectAgainstTheFilesIsRefused) {
+    // The fixture is PAL 16:9.
+    const std::string pal = "'" + Fixture("dvd_pal_mpa.mpg") + "'";
+    const auto r = Run("--mode dvd --ntsc " + pal);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("The files in the list are PAL video; the disc cannot be NTSC."),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+}
+
 TEST_F(PellamBurn, AnOutputFolderTheSettingsCannotKeepIsRefused) {
     const auto r = Run("--mode vcd --output '" + root + "/line\nbreak' /dev/null");
     EXPECT_EQ(r.status, 2);

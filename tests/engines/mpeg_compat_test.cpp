@@ -31,12 +31,15 @@ struct ValidCase {
 };
 
 const ValidCase kValid[] = {
+    // A DVD takes MPEG-1 video of these sizes, but not CD sound or film without pulldown.
     {"vcd_ntsc.mpg",
      DiscKind::Vcd,
      {"", "The file is an MPEG-1 program stream, but an SVCD needs MPEG-2.",
-      "The file is an MPEG-1 program stream, but a DVD needs MPEG-2."}},
-    {"vcd_pal.mpg", DiscKind::Vcd, {"", "but an SVCD needs MPEG-2.", "but a DVD needs MPEG-2."}},
-    {"vcd_film.mpg", DiscKind::Vcd, {"", "but an SVCD needs MPEG-2.", "but a DVD needs MPEG-2."}},
+      "The audio stream 0xC0 is sampled at 44.1 kHz, but a DVD needs 48 kHz."}},
+    {"vcd_pal.mpg", DiscKind::Vcd, {"", "but an SVCD needs MPEG-2.", "sampled at 44.1 kHz"}},
+    {"vcd_film.mpg",
+     DiscKind::Vcd,
+     {"", "but an SVCD needs MPEG-2.", "The video runs at 23.976 frames/s without pulldown"}},
     {"svcd_ntsc.mpg",
      DiscKind::Svcd,
      {"The file is an MPEG-2 program stream, but a VCD needs MPEG-1.", "",

@@ -199,12 +199,13 @@ TEST(SystemMpgtx, ChecksFileAfterFileFromWithinTheHandler) {
         float seconds, frameRate;
         int width, height;
         std::string reason;
+        DvdFormat format;
     };
     std::vector<Seen> seen;
     const std::string files[] = {Fixture("dvd_pal_mpa.mpg"), Fixture("vcd_ntsc.mpg")};
     window.onMessage = [&](const Msg&) {
         seen.push_back({record.fileSize, record.seconds, record.frameRate, record.width,
-                        record.height, CheckRefusalReason(record)});
+                        record.height, CheckRefusalReason(record), CheckDvdFormat(record)});
         if (seen.size() < 2) {
             FillCheck(record, window, files[seen.size()]); // as the burner refills it
             mpgtx->mpgtx_Checkfile(&record);
@@ -224,8 +225,12 @@ TEST(SystemMpgtx, ChecksFileAfterFileFromWithinTheHandler) {
     EXPECT_FLOAT_EQ(seen[0].frameRate, 25.0f);
     EXPECT_FLOAT_EQ(seen[0].seconds, 1.0f); // 25 pictures
     EXPECT_EQ(seen[0].reason, "");
+    EXPECT_EQ(seen[0].format.tv, TvSystem::Pal);
+    EXPECT_EQ(seen[0].format.aspect, DisplayAspect::Wide);
+    EXPECT_EQ(seen[0].format.audio, (std::vector<AudioFormat>{{AudioCodec::Mpeg, 48000, 2, 0}}));
     EXPECT_EQ(seen[1].width, 352);
-    EXPECT_EQ(seen[1].reason, "The file is an MPEG-1 program stream, but a DVD needs MPEG-2.");
+    EXPECT_EQ(seen[1].reason,
+              "The audio stream 0xC0 is sampled at 44.1 kHz, but a DVD needs 48 kHz.");
 }
 
 // A long program stream: the DVD fixture many times over.

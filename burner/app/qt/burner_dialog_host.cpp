@@ -49,10 +49,12 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
     services.cdEngine = cd.get();
     services.mpgtx = mpgtx.get();
     services.appFolder = platform::GetAppFolder();
-    services.startBurning = [&](QWidget* parent, const std::vector<std::string>& paths) {
+    services.startBurning = [&](QWidget* parent, const std::vector<std::string>& paths,
+                                const engines::DvdFormat& listFormat) {
         StartBurningLaunch launch;
         launch.discMode = DiscMode;
         launch.listPaths = paths;
+        launch.listFormat = listFormat;
         launch.settings = &settings_;
         launch.boxes = &boxes_;
         launch.cdEngine = cd.get();

@@ -424,7 +424,7 @@ void CBurnerDlg::ShowInvalidFile(const InvalidFileView& view) {
 
 bool CBurnerDlg::RunStartBurning() {
     if (!m_services.startBurning) return false;
-    return m_services.startBurning(this, m_logic->GetListPaths());
+    return m_services.startBurning(this, m_logic->GetListPaths(), m_logic->List().DvdListFormat());
 }
 
 void CBurnerDlg::RunAbout(const AboutView& view) {

@@ -32,9 +32,11 @@ struct BurnerDlgServices {
     engines::CdEngine* cdEngine = nullptr; // VCD and SVCD
     engines::Mpgtx* mpgtx = nullptr;       // DVD
     std::string appFolder;                 // with its trailing '/'
-    // The Start Burning dialog, modal over the main window, on the list's paths; returns
-    // whether a burn was started.
-    std::function<bool(QWidget* parent, const std::vector<std::string>& paths)> startBurning;
+    // The Start Burning dialog, modal over the main window, on the list's paths and the format
+    // its files share; returns whether a burn was started.
+    std::function<bool(QWidget* parent, const std::vector<std::string>& paths,
+                       const engines::DvdFormat& listFormat)>
+        startBurning;
     // Empty: CFileDialogEx. Tests answer the file dialog here.
     std::function<std::vector<std::string>(QWidget* parent, const FileOpenRequest&)> chooseFiles;
     // Empty: exec(). Tests look at the modal dialogs and the list's menu here instead.

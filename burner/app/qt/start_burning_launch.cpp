@@ -27,6 +27,7 @@ bool RunStartBurning(QWidget* parent, const StartBurningLaunch& launch) {
     platform::QtMessageLoop loop;
     StartBurningServices services{clock,           *launch.boxes,   host, *launch.settings,
                                   launch.discMode, launch.listPaths};
+    services.listFormat = launch.listFormat;
     services.cdEngine = launch.cdEngine;
     services.dvdEngine = launch.dvdEngine;
     services.mpgtx = launch.mpgtx;

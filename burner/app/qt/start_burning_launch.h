@@ -20,6 +20,7 @@ class QWidget;
 struct StartBurningLaunch {
     int discMode = 0;
     std::vector<std::string> listPaths; // the MPEG list, in row order
+    engines::DvdFormat listFormat;      // DVD: the format the listed files share
     BurnSettings* settings = nullptr;
     platform::MessageBoxes* boxes = nullptr;
     engines::CdEngine* cdEngine = nullptr;   // VCD and SVCD
