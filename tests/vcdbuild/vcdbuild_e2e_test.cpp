@@ -1320,40 +1320,36 @@ TEST_F(Outputs, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     struct Case {
         const char* name;
         std::vector<std::string> extra; // options after -x
-        std::function<void(const TempDir&)> setup;
-        const char* output; // the image file named in the error
+        const char* input;              // an input of the project
+        const char* output;             // the image file made a link of it
+        bool hardLink;
     };
     const std::vector<Case> cases = {
         {"BinIsALinkToTheSource",
          {"-c", "out/v.cue", "-b", "out/v.bin"},
-         [](const TempDir& d) {
-             std::filesystem::create_symlink(d.File("movie.mpg"), d.File("out/v.bin"));
-         },
-         "out/v.bin"},
+         "movie.mpg",
+         "out/v.bin",
+         false},
         {"CueIsAHardLinkOfTheSource",
          {"-c", "out/v.cue", "-b", "out/v.bin"},
-         [](const TempDir& d) {
-             std::filesystem::create_hard_link(d.File("movie.mpg"), d.File("out/v.cue"));
-         },
-         "out/v.cue"},
+         "movie.mpg",
+         "out/v.cue",
+         true},
         {"TocTrackImageIsTheSource",
          {"-i", "tocimg", "-c", "out/v.toc", "-b", "out/img"},
-         [](const TempDir& d) {
-             std::filesystem::create_symlink(d.File("movie.mpg"), d.File("out/img_02.img"));
-         },
-         "out/img_02.img"},
-        {"NrgIsTheProject",
-         {"-i", "nrg", "-b", "out/p.nrg"},
-         [](const TempDir& d) {
-             std::filesystem::create_symlink(d.File("a.xml"), d.File("out/p.nrg"));
-         },
-         "out/p.nrg"},
+         "movie.mpg",
+         "out/img_02.img",
+         false},
+        {"NrgIsTheProject", {"-i", "nrg", "-b", "out/p.nrg"}, "a.xml", "out/p.nrg", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.File("out"));
         std::filesystem::create_directories(dir.File("out"));
-        c.setup(dir);
+        if (c.hardLink)
+            std::filesystem::create_hard_link(dir.File(c.input), dir.File(c.output));
+        else
+            std::filesystem::create_symlink(dir.File(c.input), dir.File(c.output));
         const std::vector<std::string> before = ListTree(dir.File("out"));
         const Bytes project = ReadAll(dir.File("a.xml"));
         std::vector<std::string> args = {"-x", dir.File("a.xml")};
