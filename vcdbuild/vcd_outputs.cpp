@@ -25,7 +25,14 @@ std::string CVcdOutputFiles::Stage(const std::string& target) {
     std::string real = platform::FollowLinks(target);
     if (real.empty()) return target; // a loop: the open says why
     struct stat st {};
-    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return target;
+    const bool exists = ::stat(real.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return target;
+    // A file the user made read-only is not replaced, whoever runs the build.
+    if (exists &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real.c_str(), W_OK) != 0)) {
+        log_.Error("file `%s' is read-only -- it is not replaced", target.c_str());
+        return {};
+    }
     for (const Staged& s : staged_)
         if (s.target == real) return s.temp;
     staged_.push_back({platform::StagingPathFor(real), real});

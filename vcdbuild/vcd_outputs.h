@@ -17,7 +17,8 @@ class CVcdOutputFiles {
     CVcdOutputFiles& operator=(const CVcdOutputFiles&) = delete;
 
     // The file to open for writing `target`: its temporary name, or the target itself when it
-    // leads to something that cannot be replaced by a file (a device or a pipe).
+    // leads to something that cannot be replaced by a file (a device or a pipe); empty (logged)
+    // for a read-only file.
     std::string Stage(const std::string& target);
     // Moves every staged file into place, the first staged last. False (logged) when one could
     // not be moved; the rest are then removed.

@@ -74,6 +74,7 @@ int CVcdStream::DoOpen() {
     std::string refusal;
     // An output that is a pipe without a reader fails at once instead of waiting for one.
     const std::string openPath = writing && outputs_ ? outputs_->Stage(path_) : path_;
+    if (openPath.empty()) return 1;
     int fd = writing ? ::open(openPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
                      : platform::OpenRegularFile(path_, &refusal);
     if (fd < 0) {

@@ -1367,6 +1367,21 @@ TEST_F(Outputs, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     }
 }
 
+TEST_F(Outputs, AReadOnlyImageFileIsNotReplaced) {
+    WriteAll(dir.File("out/v.bin"), Bytes{'k', 'e', 'e', 'p'});
+    std::filesystem::permissions(dir.File("out/v.bin"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read);
+    const RunResult r = RunVcdbuild(
+        {"-x", dir.File("a.xml"), "-c", dir.File("out/v.cue"), "-b", dir.File("out/v.bin")});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("**ERROR: file `" + dir.File("out/v.bin") +
+                         "' is read-only -- it is not replaced\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReadAll(dir.File("out/v.bin")) == (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ListTree(dir.File("out")), std::vector<std::string>{"v.bin"});
+}
+
 TEST_F(Outputs, ATocBaseEndingInTocNamesTheTrackFilesAsGiven) {
     const RunResult r = RunVcdbuild({"-x", dir.File("a.xml"), "-i", "tocimg", "-c",
                                      dir.File("out/v.toc"), "-b", dir.File("out/my.toc.img")});
