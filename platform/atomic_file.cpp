@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/staged_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -7,32 +9,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-// As many links as the system itself follows before it gives up.
-constexpr int kMaxLinks = 40;
-
-// The file `path` leads to through any symbolic links (it need not exist); empty for a loop.
-std::string FollowLinks(std::string path) {
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return {};
-        target.resize(static_cast<std::size_t>(n));
-        if (target.empty()) return {};
-        if (target[0] != '/') {
-            const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
-        }
-        path = target;
-    }
-    return {};
-}
-
-} // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view data) {
     if (path.empty()) return false;

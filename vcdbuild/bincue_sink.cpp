@@ -51,6 +51,13 @@ int CVcdBinCue::SetCueSheet(CVcdImage* binSink, const VcdCueList& points) {
             index = 1;
             break;
         case VCD_CUE_ENTRY:
+            if (index >= kVcdMaxTrackIndex) {
+                log_.Error("cue sheet: track %d has more entry points than INDEX numbers "
+                           "(at most %d)",
+                           track, kVcdMaxTrackIndex - 1);
+                Close();
+                return -1;
+            }
             if (!PutIndex(++index, point.lsn)) return -1;
             break;
         case VCD_CUE_END:

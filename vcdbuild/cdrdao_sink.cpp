@@ -16,6 +16,12 @@ std::string CVcdCdrDao::NormaliseBase(const char* base) {
     return out;
 }
 
+std::string CVcdCdrDao::ImageFileName(int track, bool pregap) const {
+    char number[8];
+    std::snprintf(number, sizeof number, "_%.2d", track);
+    return imgBase_ + number + (pregap ? "_pregap" : "") + ".img";
+}
+
 void CVcdCdrDao::Release(int flag) {
     CVcdImage::Release(flag);
     points_.clear();
@@ -61,12 +67,14 @@ int CVcdCdrDao::SetCueSheet(CVcdImage* imageSink, const VcdCueList& points) {
     VcdCueList copy = points;
     images->points_ = copy;
     int track = 0;
+    int index = 1;
     std::int32_t trackStart = 0;
     const VcdCuePoint* previous = nullptr;
     for (const VcdCuePoint& point : copy) {
         switch (point.kind) {
         case VCD_CUE_TRACK:
             ++track;
+            index = 1;
             trackStart = point.lsn;
             if (!PutText("\r\n// Track %d\r\nTRACK %s\r\n COPY\r\n", track,
                          sector2336_ ? "MODE2_FORM_MIX" : "MODE2_RAW"))
@@ -77,6 +85,12 @@ int CVcdCdrDao::SetCueSheet(CVcdImage* imageSink, const VcdCueList& points) {
             if (!PutText(" DATAFILE \"%s_%.2d.img\"\r\n", imgBase_.c_str(), track)) return -1;
             break;
         case VCD_CUE_ENTRY: {
+            if (++index > kVcdMaxTrackIndex) {
+                log_.Error("TOC: track %d has more entry points than INDEX numbers (at most %d)",
+                           track, kVcdMaxTrackIndex - 1);
+                Close();
+                return -1;
+            }
             std::uint8_t msf[3];
             LbaToMsf(static_cast<std::uint32_t>(point.lsn - trackStart), msf);
             if (!PutText(" INDEX %2.2x:%2.2x:%2.2x\r\n", msf[0], msf[1], msf[2])) return -1;
@@ -116,11 +130,7 @@ int CVcdCdrDao::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
 
     if (number != fileTrack_ || pregap != filePregap_) {
         if (Close() != 0) return 1;
-        char name[4096];
-        int n = std::snprintf(name, sizeof name, "%s_%.2d%s.img", imgBase_.c_str(), number,
-                              pregap ? "_pregap" : "");
-        if (n < 0 || n >= static_cast<int>(sizeof name)) return 1;
-        SetArg("img", name);
+        SetArg("img", ImageFileName(number, pregap).c_str());
         fileTrack_ = number;
         filePregap_ = pregap;
     }

@@ -34,6 +34,8 @@ class CVcdCdrDao : public CVcdImage {
 
     bool sector2336() const { return sector2336_; }
     const std::string& imgBase() const { return imgBase_; }
+    // "<base>_NN.img", or "<base>_NN_pregap.img" for the pregap of track NN.
+    std::string ImageFileName(int track, bool pregap) const;
     const VcdCueList& points() const { return points_; }
     std::int32_t fileTrack() const { return fileTrack_; }
     bool filePregap() const { return filePregap_; }

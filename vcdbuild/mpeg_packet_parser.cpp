@@ -288,7 +288,19 @@ int PackParser::PesHeader(const std::uint8_t* body, std::size_t len) {
     // A header cut short by the end of the packet carries no usable time stamp.
     if (r.overrun()) return -1;
     if (hasPts) {
-        double t = static_cast<double>(pts) / kPtsClock;
+        // The 33-bit stamps wrap after about 26.5 hours: each is taken as the value nearest to
+        // the one before, so a stream that crosses the wrap keeps counting up.
+        constexpr std::int64_t kPtsPeriod = std::int64_t{1} << 33;
+        std::int64_t ticks = static_cast<std::int64_t>(pts);
+        if (st_.ptsReference) {
+            while (ticks - st_.lastPtsTicks > kPtsPeriod / 2)
+                ticks -= kPtsPeriod;
+            while (st_.lastPtsTicks - ticks > kPtsPeriod / 2)
+                ticks += kPtsPeriod;
+        }
+        st_.ptsReference = true;
+        st_.lastPtsTicks = ticks;
+        double t = static_cast<double>(ticks) / kPtsClock;
         pkt_.hasPts = true;
         pkt_.pts = t;
         if (!st_.seenPts) {

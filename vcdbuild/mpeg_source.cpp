@@ -163,11 +163,14 @@ int CVcdMpegSource::GetPacket(std::uint32_t packetNo, std::uint8_t* buffer,
         log_.Warn("rewinding mpeg stream...");
         readPosition_ = 0;
         readPacketNo_ = 0;
+        readPtsReference_ = false;
     }
 
     MpegScanContext ctx;
     ctx.stream.seenPts = true;
     ctx.stream.minPts = info_.minPts;
+    ctx.stream.ptsReference = readPtsReference_;
+    ctx.stream.lastPtsTicks = readLastPtsTicks_;
     ctx.stream.scanDataWarnings = kScanWarningsSilenced;
     // The length is taken once per pass through the file, not once per pack.
     if (readPacketNo_ == 0 || readLength_ < 0) readLength_ = GetSize();
@@ -190,6 +193,8 @@ int CVcdMpegSource::GetPacket(std::uint32_t packetNo, std::uint8_t* buffer,
         if (no == packetNo) {
             readPosition_ = pos + static_cast<std::int64_t>(packLength);
             readPacketNo_ = packetNo + 1;
+            readPtsReference_ = ctx.stream.ptsReference;
+            readLastPtsTicks_ = ctx.stream.lastPtsTicks;
             if (fixScanInfo && ctx.packet.HasScanInfo() && info_.version == MPEG_VERSION_2)
                 RewriteScanInfo(packetNo, pack, ctx.packet);
             std::memset(buffer, 0, kMpegPackSize);

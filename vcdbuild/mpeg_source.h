@@ -40,5 +40,8 @@ class CVcdMpegSource : public CVcdStream {
     std::int64_t readPosition_ = 0; // byte offset of the pack after the last one handed out
     std::uint32_t readPacketNo_ = 0;
     std::int64_t readLength_ = -1; // file length for the current pass of GetPacket
+    // Where the unwrapping of time stamps stands after the last pack handed out.
+    bool readPtsReference_ = false;
+    std::int64_t readLastPtsTicks_ = 0;
     MpegStreamInfo info_;
 };

@@ -101,6 +101,9 @@ struct MpegStreamInfo {
     MpegAudioInfo audio[kMpegAudioStreams];
     std::uint32_t muxRate = 0; // of the last pack header, bits per second
     bool seenPts = false;
+    // The last time stamp read, unwrapped, in 90 kHz ticks; the next one is taken relative to it.
+    bool ptsReference = false;
+    std::int64_t lastPtsTicks = 0;
     double minPts = 0;
     double maxPts = 0;
     double playingTime = 0;

@@ -20,6 +20,8 @@ constexpr std::size_t kMaxListCount = 255;
 constexpr int kMaxSelections = 99;
 constexpr std::int32_t kMaxLoopCount = 127;
 constexpr int kMaxLotLid = static_cast<int>(kLotSize / 2 - 1);
+constexpr std::uint32_t kMaxEntryPins = 500;    // 100..599
+constexpr std::uint32_t kMaxSegmentPins = 1980; // 1000..2979
 
 bool SvcdLike(const CVcdObj& project) {
     return project.type == VCD_TYPE_SVCD || project.type == VCD_TYPE_HQVCD;
@@ -418,10 +420,56 @@ void AssignOffsets(CVcdObj& project) {
     project.pbcList.extPsdSize = ext ? posExt : 0;
     project.log.Debug("pbc: psd size %d (extended psd %d)", static_cast<int>(pos),
                       static_cast<int>(project.pbcList.extPsdSize));
+}
+
+int CheckPbcLimits(const CVcdObj& project) {
+    if (!IsPbcInUse(project)) return 0;
+    CVcdLog& log = project.log;
+    int result = 0;
+    for (const auto& pbc : project.pbcList) {
+        if (const auto* play = dynamic_cast<const CPbcPlay*>(pbc.get());
+            play && play->itemIds.size() > kMaxListCount) {
+            log.Error("PSD: play list '%s' has %zu items, but a list holds at most %zu",
+                      play->id.c_str(), play->itemIds.size(), kMaxListCount);
+            result = -1;
+        }
+        if (const auto* select = dynamic_cast<const CPbcSelect*>(pbc.get());
+            select && select->selectIds.size() > static_cast<std::size_t>(kMaxSelections)) {
+            log.Error("selection '%s': too many selections (%zu > 99)", select->id.c_str(),
+                      select->selectIds.size());
+            result = -1;
+        }
+    }
+    if (project.pbcList.Size() > static_cast<std::size_t>(kMaxLotLid)) {
+        log.Error("LOT: %zu lists, but the LOT holds at most %d", project.pbcList.Size(),
+                  kMaxLotLid);
+        result = -1;
+    }
     // Offsets are kept in 16 bits of 8-byte units, with the top three values reserved.
-    if (std::max(pos, posExt) / 8 > kMultiDefaultNoNumeric)
-        project.log.Error("pbc: psd too large (%u bytes), list offsets exceed 16 bits",
-                          static_cast<unsigned>(std::max(pos, posExt)));
+    const std::uint32_t psd = std::max(project.pbcList.psdSize, project.pbcList.extPsdSize);
+    if (psd / 8 > kMultiDefaultNoNumeric) {
+        log.Error("pbc: psd too large (%u bytes), list offsets exceed 16 bits",
+                  static_cast<unsigned>(psd));
+        result = -1;
+    }
+    // Play item numbers: entry points 100-599, segment units 1000-2979.
+    std::uint32_t entries = 0;
+    for (const auto& sequence : project.sequences)
+        entries += 1 + static_cast<std::uint32_t>(sequence->entries.Size());
+    if (entries > kMaxEntryPins) {
+        log.Error("PSD: %u entry points, but play item numbers 100-599 name at most %u", entries,
+                  kMaxEntryPins);
+        result = -1;
+    }
+    std::uint32_t units = 0;
+    for (const auto& segment : project.segments)
+        units += segment->segmentCount;
+    if (units > kMaxSegmentPins) {
+        log.Error("PSD: %u segment units, but play item numbers 1000-2979 name at most %u", units,
+                  kMaxSegmentPins);
+        result = -1;
+    }
+    return result;
 }
 
 int CheckReferences(const CVcdObj& project) {

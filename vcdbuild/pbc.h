@@ -121,6 +121,9 @@ int ItemKind(const CVcdObj& project, const std::string& id);
 bool IsPbcInUse(const CVcdObj& project);
 int PbcItemCount(const CVcdObj& project);
 void AssignOffsets(CVcdObj& project);
+// -1 (each reason logged) when the lists or the play items they name do not fit the PSD and
+// LOT fields: list counts, list ids, offsets and play item numbers; 0 otherwise.
+int CheckPbcLimits(const CVcdObj& project);
 void CheckReachability(CVcdObj& project);
 // Reports every list and play item that a list names and the project lacks, as the records
 // would; the number of them.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,15 +65,20 @@ CVcdImage* CVcdXmlBuild::Keep(std::unique_ptr<CVcdImage> sink) {
     return ownedSinks_.back().get();
 }
 
+// A TOC sink without a file of its own that writes the image files named after `base`.
+std::unique_ptr<CVcdImage> CVcdXmlBuild::MakeImageFileSink(const std::string& base) {
+    auto sink = std::make_unique<CVcdCdrDao>(*this, nullptr, VCD_STREAM_WRITE);
+    if (sink->SetArg("img_base", base.c_str()) != 0) return nullptr;
+    return sink;
+}
+
 std::unique_ptr<CVcdImage> CVcdXmlBuild::CreateSink(const std::string& path, int kind) {
     if (path.empty()) return nullptr;
     if (kind == VCD_IMAGE_TOC) {
         std::size_t dot = path.rfind('.');
         if (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".toc") == 0)
             return std::make_unique<CVcdCdrDao>(*this, path.c_str(), VCD_STREAM_WRITE);
-        auto sink = std::make_unique<CVcdCdrDao>(*this, nullptr, VCD_STREAM_WRITE);
-        if (sink->SetArg("img_base", path.c_str()) != 0) return nullptr;
-        return sink;
+        return MakeImageFileSink(path);
     }
     if (kind == VCD_IMAGE_NRG)
         return std::make_unique<CVcdNero>(*this, path.c_str(), VCD_STREAM_WRITE);
@@ -120,10 +126,11 @@ int CVcdXmlBuild::Prepare() {
     switch (options.imageType) {
     case VCD_IMAGE_TOC: {
         std::string toc = VcdReplaceExtension(cue.empty() ? defaultBase : cue, ".toc");
-        std::string base = VcdReplaceExtension(bin.empty() ? toc : bin, "");
+        // A base given is taken as it stands, even when it ends in ".toc".
+        std::string base = bin.empty() ? VcdReplaceExtension(toc, "") : bin;
         if (!sheetCarries(base, "TOC file")) return 1;
         sinks.sinkA = Keep(CreateSink(toc, VCD_IMAGE_TOC));
-        sinks.sinkB = Keep(CreateSink(base, VCD_IMAGE_TOC));
+        sinks.sinkB = Keep(MakeImageFileSink(base));
         if (!sinks.sinkA || !sinks.sinkB) return 1;
         if (options.sector2336) {
             sinks.sinkA->SetArg("sector", "2336");
@@ -151,6 +158,12 @@ int CVcdXmlBuild::Prepare() {
         }
         break;
     }
+    }
+    for (CVcdImage* sink : {sinks.sinkA, sinks.sinkB}) {
+        sink->SetOutputs(&outputs_);
+        const auto* images = dynamic_cast<const CVcdCdrDao*>(sink);
+        CVcdOutputFiles::RemoveLeftovers(sink->path().empty() && images ? images->imgBase()
+                                                                        : sink->path());
     }
     return 0;
 }
@@ -189,14 +202,15 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
 
     std::int32_t size = project.GetImageSize();
     bool ok = false;
-    if (size >= 0) {
+    if (size >= 0 && OutputsSpareInputs(project)) {
         std::string imageName = sinks.sinkB ? sinks.sinkB->path() : std::string();
         ok = project.WriteImage(sinks, imageName.c_str()) == 0;
         project.EndOutput();
     }
     project.sinks = nullptr;
-    // An error logged on the way (a bad list, a failed write) spoils the image as well.
-    if (ok && errors == 0) {
+    // An error logged on the way (a bad list, a failed write) spoils the image as well. Only a
+    // whole image replaces the files that were there.
+    if (ok && errors == 0 && outputs_.Commit()) {
         std::uint8_t msf[3];
         LbaToMsf(static_cast<std::uint32_t>(size), msf);
         char text[16];
@@ -204,11 +218,52 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
         Info("finished ok, image created with %ld sectors [%s]", static_cast<long>(size), text);
         return 0;
     }
+    outputs_.Discard();
     if (Cancelled())
         Info("finished with ERRORS, due to user's request to cancel.");
     else
         Info("finished with ERRORS");
     return 1;
+}
+
+bool CVcdXmlBuild::OutputsSpareInputs(const CVcdObj& project) {
+    std::vector<std::string> inputs{xmlPath};
+    for (const auto& sequence : project.sequences)
+        inputs.push_back(sequence->source->path());
+    for (const auto& segment : project.segments)
+        inputs.push_back(segment->source->path());
+    for (const auto& file : project.customFiles)
+        if (file->stream) inputs.push_back(file->stream->path());
+
+    std::vector<std::string> outputs;
+    for (const CVcdImage* sink : {sinks.sinkA, sinks.sinkB}) {
+        if (!sink) continue;
+        if (!sink->path().empty()) outputs.push_back(sink->path());
+        const auto* images = dynamic_cast<const CVcdCdrDao*>(sink);
+        if (!images || images->imgBase().empty()) continue;
+        // Track 1, then each sequence's pregap and track.
+        const int tracks = static_cast<int>(project.sequences.Size()) + 1;
+        for (int track = 1; track <= tracks; ++track) {
+            outputs.push_back(images->ImageFileName(track, false));
+            if (track > 1) outputs.push_back(images->ImageFileName(track, true));
+        }
+    }
+
+    bool ok = true;
+    for (const std::string& output : outputs) {
+        struct stat out {};
+        if (::stat(output.c_str(), &out) != 0) continue;
+        for (const std::string& input : inputs) {
+            struct stat in {};
+            if (::stat(input.c_str(), &in) != 0 || in.st_dev != out.st_dev ||
+                in.st_ino != out.st_ino)
+                continue;
+            Error("the image file `%s' is the input file `%s' -- it is not overwritten",
+                  output.c_str(), input.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void CVcdXmlBuild::ShowHelp(bool brief) {

@@ -62,7 +62,12 @@ class CVcdXmlBuild : public CVcdBuildLog {
   private:
     int Build(CVcdObj& project, VcdProjectDesc& desc);
     CVcdImage* Keep(std::unique_ptr<CVcdImage> sink);
+    std::unique_ptr<CVcdImage> MakeImageFileSink(const std::string& base);
+    // True when no image file would replace an input of the project (logged otherwise).
+    bool OutputsSpareInputs(const CVcdObj& project);
 
+    // Declared before the sinks, so that it outlives their files.
+    CVcdOutputFiles outputs_{*this};
     std::vector<std::unique_ptr<CVcdImage>> ownedSinks_;
 };
 

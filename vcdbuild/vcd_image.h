@@ -8,6 +8,10 @@
 #include <cstdarg>
 #include <cstdint>
 
+// The highest INDEX number of a track in a cue sheet or TOC; 1 is the track start, so a track
+// holds at most 98 entry points.
+inline constexpr int kVcdMaxTrackIndex = 99;
+
 class CVcdImage : public CVcdStream {
   public:
     using CVcdStream::CVcdStream;

@@ -14,6 +14,7 @@ constexpr const char* kModuleName = "InfoFiles";
 constexpr double kMaxTrackTime = 6000.0; // 100 minutes, the largest time an MSF can hold
 constexpr std::uint32_t kPalFlagBytes = 13;
 constexpr std::uint32_t kMaxSequences = kVcdMaxSequences;
+constexpr std::uint32_t kMax16 = 0xFFFF;
 
 struct TypeIds {
     const char* infoId;
@@ -40,7 +41,9 @@ const MpegStreamInfo& FactsAt(const VcdSequenceFacts& facts, std::size_t i) {
 
 std::uint32_t HalfSecondPoints(double seconds) {
     if (!(seconds > 0)) return 0;
-    return static_cast<std::uint32_t>(std::ceil(2.0 * seconds));
+    // Bogus time stamps can give any length; the limit checks refuse what does not fit.
+    const double points = std::ceil(2.0 * seconds);
+    return points >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(points);
 }
 
 // The absolute sector of pack 0 of a sequence's MPEG data.
@@ -170,6 +173,25 @@ int CheckInfoLimits(const CVcdObj& project) {
         log.Error("TRACKS.SVD: %u sequence items do not fit in the file (at most %u)", sequences,
                   TracksLimit(project));
         result = -1;
+    }
+    if (project.HasCap(VCD_CAP_SVCD_FILES)) {
+        // Both files count their points in 16 bits; SCANDATA also finds each sequence's points
+        // at a 16-bit offset.
+        const VcdSequenceFacts facts = GetSequenceFacts(project);
+        const std::uint64_t points = GetScanPointCount(project, facts);
+        std::uint64_t lastOffset = 3ull * sequences;
+        for (std::uint32_t i = 0; i + 1 < sequences; ++i)
+            lastOffset += 3ull * HalfSecondPoints(FactsAt(facts, i).playingTime);
+        if (points > kMax16) {
+            log.Error("SEARCH.DAT: %llu scan points do not fit the 16-bit count (at most %u)",
+                      static_cast<unsigned long long>(points), static_cast<unsigned>(kMax16));
+            result = -1;
+        } else if (lastOffset > kMax16) {
+            log.Error("SCANDATA.DAT: the scan points of the last track start at byte %llu, "
+                      "beyond the 16-bit offset (at most %u)",
+                      static_cast<unsigned long long>(lastOffset), static_cast<unsigned>(kMax16));
+            result = -1;
+        }
     }
     return result;
 }

@@ -295,9 +295,10 @@ std::int32_t CVcdObj::GetImageSize() {
 
     AssignOffsets(*this);
     const bool pbc = IsPbcInUse(*this);
+    // Before the layout, which sizes the files by these counts.
+    if ((CheckInfoLimits(*this) | CheckPbcLimits(*this)) != 0) return -1;
     if (!LayoutTrack1(*this, pbc) || !MakeDirectory(*this, pbc)) return -1;
     PlaceEntries(*this);
-    if (CheckInfoLimits(*this) != 0) return -1;
 
     const std::int64_t size =
         std::int64_t{sequenceSectors} + isoSize + (leadoutPause ? std::int64_t{trackPregap} : 0);

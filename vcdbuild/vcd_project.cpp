@@ -321,7 +321,12 @@ int CVcdObj::AddSequence(std::unique_ptr<CVcdMpegSource>& source, const char* id
     sequence->defaultEntryId = defaultEntryId ? defaultEntryId : "";
     const MpegStreamInfo& info = sequence->info();
     sequence->relStart = sequenceSectors + trackPregap;
-    sequenceSectors = sequence->relStart + trackFrontMargin + info.packets + trackRearMargin;
+    const std::uint32_t length = trackFrontMargin + info.packets + trackRearMargin;
+    sequence->padSectors = length < kMinTrackSectors ? kMinTrackSectors - length : 0;
+    sequenceSectors = sequence->relStart + length + sequence->padSectors;
+    if (sequence->padSectors > 0)
+        log.Info("track shorter than 4 seconds (%u sectors): padded with %u empty sectors",
+                 static_cast<unsigned>(length), static_cast<unsigned>(sequence->padSectors));
 
     if (info.packets < 75) log.Warn("mpeg stream shorter than 75 sectors");
     const MpegNorm norm = GetNorm(info.video[0]);

@@ -3,10 +3,10 @@
 // layout (vcd_layout.cpp) and read by the renderers of the control files.
 #pragma once
 
+#include "iso9660_tree.h"
 #include "mpeg_source.h"
 #include "pbc.h"
 #include "sector_bitmap.h"
-#include "iso9660_tree.h"
 #include "vcd_containers.h"
 #include "vcd_cue_point.h"
 #include "vcd_dict.h"
@@ -81,14 +81,16 @@ struct CVcdEntry {
 };
 
 // Compares by time, so sorted inserts keep equal times in the order they were added.
-inline int CompareByTime(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+inline int CompareByTime(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 class CMpegSegment {
   public:
     std::unique_ptr<CVcdMpegSource> source;
     const MpegStreamInfo& info() const { return source->GetInfo(); }
     std::string id;
-    CVcdList<CVcdPause> pauses; // sorted by time
+    CVcdList<CVcdPause> pauses;     // sorted by time
     std::uint32_t segmentCount = 0; // 150-sector units
     bool reachable = false;
     std::uint32_t startSector = 0;
@@ -98,14 +100,19 @@ class CMpegSequence {
   public:
     std::unique_ptr<CVcdMpegSource> source;
     const MpegStreamInfo& info() const { return source->GetInfo(); }
-    std::string id;             // may be empty
-    CVcdList<CVcdPause> pauses; // sorted by time
-    std::string defaultEntryId; // may be empty
+    std::string id;              // may be empty
+    CVcdList<CVcdPause> pauses;  // sorted by time
+    std::string defaultEntryId;  // may be empty
     CVcdList<CVcdEntry> entries; // sorted by time
     bool reachable = false;
     // Sector, counted from the end of the ISO track, at which the track begins after its pregap.
     std::uint32_t relStart = 0;
+    // Empty sectors after the rear margin that make a short track long enough to be burned.
+    std::uint32_t padSectors = 0;
 };
+
+// A CD track runs at least four seconds from its start; burners refuse a shorter one.
+inline constexpr std::uint32_t kMinTrackSectors = 300;
 
 class CCustomFile {
   public:

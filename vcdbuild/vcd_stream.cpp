@@ -73,7 +73,9 @@ int CVcdStream::DoOpen() {
     // An input that is a pipe or a device is refused before it can block the build.
     std::string refusal;
     // An output that is a pipe without a reader fails at once instead of waiting for one.
-    int fd = writing ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
+    const std::string openPath = writing && outputs_ ? outputs_->Stage(path_) : path_;
+    if (openPath.empty()) return 1;
+    int fd = writing ? ::open(openPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
                      : platform::OpenRegularFile(path_, &refusal);
     if (fd < 0) {
         if (!writing && errno == EINVAL) log_.Error("%s: %s", path_.c_str(), refusal.c_str());

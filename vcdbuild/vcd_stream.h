@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vcd_log.h"
+#include "vcd_outputs.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -53,6 +54,8 @@ class CVcdStream {
     const std::string& path() const { return path_; }
     std::int64_t fileTime() const { return fileTime_; }
     CVcdLog& log() const { return log_; }
+    // Output files are then written under temporary names that `outputs` moves into place.
+    void SetOutputs(CVcdOutputFiles* outputs) { outputs_ = outputs; }
 
   protected:
     virtual int DoOpen();
@@ -78,4 +81,5 @@ class CVcdStream {
     std::int64_t fileTime_ = 0;
     std::unique_ptr<char[]> buffer_;
     CVcdLog& log_;
+    CVcdOutputFiles* outputs_ = nullptr;
 };

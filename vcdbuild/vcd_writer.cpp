@@ -393,6 +393,7 @@ WriteResult WriteSequenceTrack(CVcdObj& p, SectorCursor& out, CMpegSequence& seq
     if (result != WRITE_OK) return result;
 
     if (WriteResult r = out.Empty(p.trackRearMargin, trackFile, 0x60); r != WRITE_OK) return r;
+    if (WriteResult r = out.Empty(sequence.padSectors, 0, SM_FORM2); r != WRITE_OK) return r;
     p.log.Debug("MPEG packet statistics: %d video, %d audio, %d zero, %d ogt, %d unknown", video,
                 audio, zero, ogt, unknown);
     return WRITE_OK;

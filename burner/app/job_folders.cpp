@@ -6,6 +6,7 @@
 #include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/message_boxes.h"
+#include "platform/staged_file.h"
 #include "platform/trash.h"
 #include "vcdbuild/vcd_build.h"
 
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -344,6 +346,21 @@ bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host) {
     return false;
 }
 
+// True when `path` is a symbolic link that leads out of `folder` (or nowhere).
+static bool LinksOutOf(const std::string& path, const std::string& folder) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const std::string target = platform::FollowLinks(path);
+    const std::size_t slash = target.rfind('/');
+    if (target.empty() || slash == std::string::npos) return true;
+    char* where = ::realpath(target.substr(0, slash + 1).c_str(), nullptr);
+    char* own = ::realpath(folder.c_str(), nullptr);
+    const bool outside = !where || !own || std::string(where) != own;
+    std::free(where);
+    std::free(own);
+    return outside;
+}
+
 bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
     if (!LabelTest(values, host)) return false;
     const std::string jobFolder = values.outputFolder + values.label + "/";
@@ -352,6 +369,13 @@ bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
     if (!Fits(cuePath, kImagePathSize, kShorterLabelAdvice, host) ||
         !Fits(binPath, kImagePathSize, kShorterLabelAdvice, host))
         return false;
+    for (const std::string& path : {cuePath, binPath}) {
+        if (LinksOutOf(path, jobFolder)) {
+            host.ShowMessage(Format(kImageLinkMessage, path.c_str()));
+            host.Log("Failed");
+            return false;
+        }
+    }
     values.cuePath = cuePath;
     values.binPath = binPath;
     if (!CheckFreeSpace(values, host)) {

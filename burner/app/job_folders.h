@@ -19,6 +19,10 @@ inline constexpr char kCreateOutputFailedMessage[] =
     "Create output directory failed!\nPlease change the output directory with clicking Select "
     "button! ";
 inline constexpr char kWorkFolderName[] = "tmpPellam";
+// A name of the job's image that links elsewhere would make the build replace that file.
+inline constexpr char kImageLinkMessage[] =
+    "%s is a link to a file outside the job folder; the image would replace that file.\n\n"
+    "Please remove the link or edit the Disc Label.";
 // Labels that hold none of the nine characters and still name no folder of their own.
 inline constexpr char kEmptyLabelMessage[] = "The Disc Label is empty.\n\nPlease edit it again.";
 inline constexpr char kDotLabelMessage[] =
@@ -110,7 +114,8 @@ std::string FolderRefusal(const std::string& folder, const char* advice);
 int FreeMegabytes(const std::string& root);
 
 // VCD and SVCD: label test, image paths, free space, then the job folder. Paths that do not fit
-// the records they go into are refused with a message before anything is made.
+// the records they go into, and image names that are links to files outside the job folder,
+// are refused with a message before anything is made.
 bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host);
 // DVD: label test, paths, the output folder, the previous DVD output moved to the trash, free
 // space, then the job's own work folder inside <temporary drive>tmpPellam/. A DVD output folder

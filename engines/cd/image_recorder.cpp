@@ -2,6 +2,7 @@
 
 #include "engines/cd/cd_error_codes.h"
 #include "engines/cd/cue_sheet.h"
+#include "platform/staged_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -125,6 +126,7 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
         plan.totalBytes += static_cast<std::uint64_t>(st.st_size);
     }
     if (!MakeFolders(folder)) return kCdErrDiscsFolder;
+    platform::RemoveStaleStagingFiles(folder);
 
     const std::string stem = DiscFileStem(label);
     for (int n = 1; n <= kMaxNumber; ++n) {
@@ -139,7 +141,12 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
         std::vector<std::string> made;
         bool taken = false;
         for (const std::string& path : wanted) {
-            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (platform::NameInUse(path)) {
+                taken = true;
+                break;
+            }
+            const std::string staging = platform::StagingPathFor(path);
+            int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0) {
                 taken = errno == EEXIST;
                 if (!taken) {
@@ -150,7 +157,7 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
                 break;
             }
             close(fd);
-            made.push_back(path);
+            made.push_back(staging);
         }
         if (taken) {
             for (const std::string& m : made)
@@ -159,6 +166,8 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
         }
         plan.cueTarget = wanted[0];
         plan.targets.assign(wanted.begin() + 1, wanted.end());
+        plan.cueStaged = made[0];
+        plan.staged.assign(made.begin() + 1, made.end());
         plan.cueText = RenameCueFiles(sheet, names);
         return 0;
     }
@@ -166,9 +175,9 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
 }
 
 void DropImageRecording(const ImageRecording& plan) {
-    for (const std::string& path : plan.targets)
+    for (const std::string& path : plan.staged)
         unlink(path.c_str());
-    if (!plan.cueTarget.empty()) unlink(plan.cueTarget.c_str());
+    if (!plan.cueStaged.empty()) unlink(plan.cueStaged.c_str());
 }
 
 std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abort,
@@ -184,11 +193,11 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
     std::vector<char> buffer(static_cast<std::size_t>(chunk));
     std::uint64_t copied = 0;
     float reported = -1;
-    for (std::size_t i = 0; i < plan.sources.size() && i < plan.targets.size(); ++i) {
+    for (std::size_t i = 0; i < plan.sources.size() && i < plan.staged.size(); ++i) {
         Fd in(open(plan.sources[i].c_str(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0) return fail(Failure("Cannot read", plan.sources[i]));
-        Fd out(open(plan.targets[i].c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (out.get() < 0) return fail(Failure("Cannot write", plan.targets[i]));
+        Fd out(open(plan.staged[i].c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (out.get() < 0) return fail(Failure("Cannot write", plan.staged[i]));
         for (;;) {
             if (abort) return fail(kCdBurnAbortedText);
             ssize_t n = read(in.get(), buffer.data(), buffer.size());
@@ -196,7 +205,7 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
             if (n < 0) return fail(Failure("Cannot read", plan.sources[i]));
             if (n == 0) break;
             if (!WriteAllBytes(out.get(), buffer.data(), static_cast<std::size_t>(n)))
-                return fail(Failure("Cannot write", plan.targets[i]));
+                return fail(Failure("Cannot write", plan.staged[i]));
             copied += static_cast<std::uint64_t>(n);
             float percent = plan.totalBytes == 0
                                 ? 100.0f
@@ -208,16 +217,30 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
                 progress(percent);
             }
         }
-        if (fsync(out.get()) != 0) return fail(Failure("Cannot write", plan.targets[i]));
+        if (fsync(out.get()) != 0) return fail(Failure("Cannot write", plan.staged[i]));
     }
     if (reported < 100.0f) progress(100.0f);
     if (abort) return fail(kCdBurnAbortedText);
 
     finalize();
-    Fd cue(open(plan.cueTarget.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (cue.get() < 0 || !WriteAllBytes(cue.get(), plan.cueText.data(), plan.cueText.size()) ||
-        fsync(cue.get()) != 0)
-        return fail(Failure("Cannot write", plan.cueTarget));
+    {
+        Fd cue(open(plan.cueStaged.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (cue.get() < 0 || !WriteAllBytes(cue.get(), plan.cueText.data(), plan.cueText.size()) ||
+            fsync(cue.get()) != 0)
+            return fail(Failure("Cannot write", plan.cueTarget));
+    }
+    // The sheet last: a disc is there once its sheet is.
+    std::vector<std::string> from = plan.staged, to = plan.targets;
+    from.push_back(plan.cueStaged);
+    to.push_back(plan.cueTarget);
+    platform::FolderLocks locks(to);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (platform::PlaceStagedNew(from[i], to[i])) continue;
+        std::string reason = Failure("Cannot write", to[i]);
+        for (std::size_t k = 0; k < i; ++k)
+            unlink(to[k].c_str()); // placed by this recording a moment ago
+        return fail(reason);
+    }
     return {};
 }
 

@@ -19,27 +19,32 @@ std::string DiscFileStem(const std::string& label);
 
 struct ImageRecording {
     std::vector<std::string> sources; // the image files the cue names
-    std::vector<std::string> targets; // their copies, reserved
-    std::string cueTarget;            // the new cue sheet, reserved
+    std::vector<std::string> targets; // their copies
+    std::string cueTarget;            // the new cue sheet
     std::string cueText;              // its text, naming the copies
+    // Where the copies and the sheet are written until the disc is complete.
+    std::vector<std::string> staged;
+    std::string cueStaged;
     std::uint64_t totalBytes = 0;
 };
 
-// Reads the cue sheet, checks its image files and reserves "<stem>-<n>.cue" and its BIN names in
-// `folder` (made when missing) with the smallest n for which none of them exists; reserved
-// files are created empty, so a name is never taken twice nor anything overwritten. Returns 0,
-// kCdErrBadCue or kCdErrDiscsFolder.
+// Reads the cue sheet, checks its image files and chooses "<stem>-<n>.cue" and its BIN names in
+// `folder` (made when missing) with the smallest n for which none of them exists nor is being
+// recorded. The files are written under temporary names (created empty here, so that no other
+// recording takes them) and get their names only when the disc is complete; temporary files of
+// recordings that were killed are removed. Returns 0, kCdErrBadCue or kCdErrDiscsFolder.
 std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& folder,
                                 const std::string& label, ImageRecording& plan);
 
-// Copies the image files, reporting the percent copied; then `finalize`, then the cue sheet and
-// the flush to disk. "" on success; otherwise the reason, and every reserved file is removed
-// (also when `abort` became true on the way).
+// Copies the image files, reporting the percent copied; then `finalize`, then the cue sheet, the
+// flush to disk and the move of every file to its name, the sheet last. "" on success;
+// otherwise the reason, and every file of the plan is removed (also when `abort` became true on
+// the way); a name another writer took meanwhile is never overwritten.
 std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abort,
                         const std::function<void(float)>& progress,
                         const std::function<void()>& finalize);
 
-// Removes the reserved files of a plan that will not be recorded.
+// Removes the temporary files of a plan that will not be recorded.
 void DropImageRecording(const ImageRecording& plan);
 
 extern const char kCdBurnAbortedText[]; // "The burn was aborted."

@@ -1,5 +1,7 @@
 #include "engines/dvd/dvd_image_recorder.h"
 
+#include "platform/staged_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +46,7 @@ std::string DvdDiscsFolder() {
 }
 
 bool ReserveDvdImageFile(const std::string& folder, const std::string& label, std::string& path,
-                         std::string& errorText) {
+                         std::string& staging, std::string& errorText) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -53,18 +55,22 @@ bool ReserveDvdImageFile(const std::string& folder, const std::string& label, st
     }
     std::string dir = folder;
     if (dir.empty() || dir.back() != '/') dir += '/';
+    platform::RemoveStaleStagingFiles(dir);
     std::string name = FileNameOf(label);
     for (int copy = 1; copy <= kMaxCopies; ++copy) {
         std::string candidate =
             dir + name + (copy == 1 ? std::string() : " (" + std::to_string(copy) + ")") + ".iso";
-        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (platform::NameInUse(candidate)) continue;
+        const std::string temp = platform::StagingPathFor(candidate);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             close(fd);
             path = candidate;
+            staging = temp;
             return true;
         }
         if (errno != EEXIST) {
-            errorText = "Cannot create " + candidate + ": " + std::strerror(errno);
+            errorText = "Cannot create " + temp + ": " + std::strerror(errno);
             return false;
         }
     }

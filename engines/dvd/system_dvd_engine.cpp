@@ -5,6 +5,7 @@
 #include "engines/dvd/dvd_mediainfo.h"
 #include "engines/dvd/dvd_tool_output.h"
 #include "engines/tools/tool_process.h"
+#include "platform/staged_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -629,15 +630,15 @@ class SystemDvdEngine : public DvdEngine {
     }
 
     std::uint32_t RecordImage(Device& d, DvdCallContext& ctx, const UdfTree& tree) {
-        std::string path, error;
+        std::string path, staging, error;
         if (!ReserveDvdImageFile(DiscsFolder(), tree.label.empty() ? "DVD" : tree.label, path,
-                                 error))
+                                 staging, error))
             return Fail(ctx, kSystemDvdToolFailed, 2, error);
         bool finalized = false;
         ToolRun run =
             Run(d,
                 {"genisoimage", "-dvd-video", "-udf", "-input-charset", "utf-8", "-V", tree.label,
-                 "-o", path, tree.folder},
+                 "-o", staging, tree.folder},
                 [&](ToolRun& r, const std::string& line) {
                     std::uint32_t hundredths = 0;
                     r.Note(line, line.rfind("genisoimage:", 0) == 0);
@@ -652,10 +653,16 @@ class SystemDvdEngine : public DvdEngine {
                     }
                 });
         bool ok = !run.aborted && run.startError.empty() && run.status == 0 && run.errors.empty();
+        std::string placeError;
+        if (ok && !platform::PlaceStagedNew(staging, path)) {
+            placeError = "Cannot write " + path + ": " + std::strerror(errno);
+            ok = false;
+        }
         if (!ok) {
             std::error_code ec;
-            fs::remove(path, ec); // a partial image is no disc
+            fs::remove(staging, ec); // a partial image is no disc
         }
+        if (!placeError.empty()) return Fail(ctx, kSystemDvdToolFailed, 2, placeError);
         if (run.aborted) return kDvdAbortException;
         if (!run.startError.empty()) return Fail(ctx, kSystemDvdToolMissing, -1, run.startError);
         if (!ok) return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text("genisoimage"));

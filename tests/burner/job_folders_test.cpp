@@ -267,6 +267,43 @@ TEST(JobFolders, CdJobMakesEveryLevelOfItsFolderAndNamesTheImage) {
     EXPECT_TRUE(PrepareCdJob(v, host));
 }
 
+TEST(JobFolders, CdJobRefusesImageNamesThatLinkOutOfTheJobFolder) {
+    struct Case {
+        const char* name;
+        const char* target; // relative to the test folder; empty for a link inside the job
+        bool refused;
+    } cases[] = {
+        {"VideoCD.bin", "outside.bin", true},
+        {"VideoCD.cue", "outside.cue", true},
+        {"VideoCD.bin", "missing/nothing.bin", true},
+        {"VideoCD.bin", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " -> " + c.target);
+        TempDir dir;
+        FakeHost host(dir / "trash");
+        host.free[dir / "out/"] = 100;
+        Touch(dir / "outside.bin", "keep");
+        Touch(dir / "outside.cue", "keep");
+        Touch(dir / "out/L/other.bin", "job's own");
+        const std::string link = dir / ("out/L/" + std::string(c.name));
+        fs::create_symlink(*c.target ? dir / c.target : dir / "out/L/other.bin", link);
+        JobFolderValues v;
+        v.outputFolder = dir / "out/";
+        v.label = "L";
+        EXPECT_EQ(PrepareCdJob(v, host), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(
+                host.messages[0].rfind(link + " is a link to a file outside the job folder", 0), 0u)
+                << host.messages[0];
+            EXPECT_TRUE(v.cuePath.empty());
+        } else {
+            EXPECT_TRUE(host.messages.empty());
+        }
+    }
+}
+
 TEST(JobFolders, FreeMegabytesOfARealFolderAndOfNone) {
     TempDir dir;
     struct statvfs vfs {};

@@ -217,11 +217,19 @@ struct CdJobTest : JobTest {
         Writer(engines::FakeCdMedium::BlankCdR());
         Open(DISC_VCD, std::vector<std::string>(4, Fixture("vcd_pal.mpg")));
         job->OnStart();
-        const std::string bin = root + "/out/My VCD/VideoCD.bin";
-        ASSERT_TRUE(PumpUntil([&] {
+        // The image is written under a temporary name until it is whole.
+        auto writing = [&] {
             std::error_code ec;
-            return job->Job().State() != 8 || fs::file_size(bin, ec) > 0;
-        }));
+            for (const auto& e : fs::directory_iterator(root + "/out/My VCD", ec)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(".pellam-part-", 0) == 0 && name.size() > 11 &&
+                    name.compare(name.size() - 11, 11, "VideoCD.bin") == 0 &&
+                    fs::file_size(e.path(), ec) > 0)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8 || writing(); }));
         ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
     }
     // A blank CD-R in the writer, Start, and the image of `file` built: the burn has started.

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace engines;
 using testfiles::ReadAll;
@@ -190,7 +192,9 @@ TEST_F(Recorder, AbortMidCopyRemovesThePartialDisc) {
     };
     ASSERT_EQ(writer_->BurnCdImage(Image().cue, "ABORTED"), 0);
     reached.get_future().wait();
-    EXPECT_EQ(DiscFiles(), (std::vector<std::string>{"ABORTED-1.bin", "ABORTED-1.cue"}));
+    // While the copy runs nothing looks like a disc yet.
+    const std::string part = ".pellam-part-" + std::to_string(getpid()) + "-ABORTED-1";
+    EXPECT_EQ(DiscFiles(), (std::vector<std::string>{part + ".bin", part + ".cue"}));
     EXPECT_EQ(writer_->AbortCd(), 0);
     aborted.set_value();
     ASSERT_TRUE(events_.WaitFor("burn-done"));
@@ -198,6 +202,23 @@ TEST_F(Recorder, AbortMidCopyRemovesThePartialDisc) {
     EXPECT_EQ(events.size(), 2u); // one step, then the end
     EXPECT_EQ(events.back(), "burn-done The burn was aborted.");
     EXPECT_TRUE(DiscFiles().empty());
+}
+
+TEST_F(Recorder, LeftoversOfAKilledRecordingAreRemoved) {
+    // What a recording killed mid-copy leaves: its temporary files, named with its process id.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    std::filesystem::create_directories(Discs());
+    const std::string part = Discs() + "/.pellam-part-" + std::to_string(dead) + "-VideoCD-1";
+    testfiles::WriteAll(part + ".bin", "half a disc");
+    testfiles::WriteAll(part + ".cue", "");
+    ASSERT_EQ(writer_->BurnCdImage(Image().cue, "BS_NDEF"), 0);
+    ASSERT_TRUE(events_.WaitFor("burn-done"));
+    EXPECT_EQ(events_.Events().back(), "burn-done ");
+    EXPECT_EQ(DiscFiles(), (std::vector<std::string>{"VideoCD-1.bin", "VideoCD-1.cue"}));
+    EXPECT_TRUE(ReadAll(Discs() + "/VideoCD-1.bin") == ReadAll(Image().bin));
 }
 
 TEST_F(Recorder, EraseAndMediumAndRefusals) {

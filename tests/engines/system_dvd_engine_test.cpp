@@ -11,6 +11,7 @@
 #include "test_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -383,7 +384,9 @@ TEST_F(ImageRecorderTest, AbortAndFailureLeaveNoImage) {
                  "sleep 30 & wait\n");
     StartBurn(dvd + "/", "PARTIAL", kDvdRecorderAddress);
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnProgress));
-    EXPECT_EQ(Images(), std::vector<std::string>{"PARTIAL.iso"});
+    // While it is written the image has a temporary name, never one that looks like a disc.
+    EXPECT_EQ(Images(), std::vector<std::string>{".pellam-part-" + std::to_string(getpid()) +
+                                                 "-PARTIAL.iso"});
     writer->AbortDvdBurn();
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
     Finish();

@@ -220,11 +220,11 @@ RunResult RunVcdbuild(const std::vector<std::string>& args, const std::string& c
 }
 
 RunResult RunVcdbuildAndInterrupt(const std::vector<std::string>& args, const std::string& marker,
-                                  bool* markerSeen) {
+                                  bool* markerSeen, int signal) {
     bool sent = false;
     RunResult r = Spawn(args, "", true, [&](pid_t pid, const std::string& text) {
         if (!sent && text.find(marker) != std::string::npos) {
-            ::kill(pid, SIGINT);
+            ::kill(pid, signal);
             sent = true;
         }
     });

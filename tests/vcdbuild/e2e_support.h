@@ -65,10 +65,10 @@ struct RunResult {
 
 // Runs the vcdbuild command with `args` (no shell) in `cwd`.
 RunResult RunVcdbuild(const std::vector<std::string>& args, const std::string& cwd = "");
-// Runs vcdbuild with its standard output on a small pipe and sends SIGINT as soon as `marker`
+// Runs vcdbuild with its standard output on a small pipe and sends `signal` as soon as `marker`
 // has appeared on it.
 RunResult RunVcdbuildAndInterrupt(const std::vector<std::string>& args, const std::string& marker,
-                                  bool* markerSeen);
+                                  bool* markerSeen, int signal = 2 /* SIGINT */);
 
 struct ShellResult {
     int status = -1; // exit status, -1 when not exited normally
@@ -108,7 +108,7 @@ struct CdInfo {
     std::optional<std::uint32_t> leadout;
     std::uint32_t isoBlocks = 0;
     std::string label, application, preparer, publisher, system, volume;
-    std::string xaKind; // what cd-info recognised the XA disc as, e.g. "Video CD"
+    std::string xaKind;                  // what cd-info recognised the XA disc as, e.g. "Video CD"
     std::map<std::string, CdFile> files; // upper-case path without the leading '/'
     std::set<std::string> dirs;          // upper-case folder paths below the root
 };

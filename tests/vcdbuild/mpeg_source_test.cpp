@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -423,4 +424,37 @@ TEST(MpegSource, OffsetsBeyondTwoGigabytes) {
     EXPECT_EQ(std::memcmp(buf, last.data() + kMpegPackSize, kMpegPackSize), 0);
     EXPECT_DOUBLE_EQ(pi.pts, 1.0);
     EXPECT_EQ(src.readPosition(), tail + static_cast<std::int64_t>(last.size()));
+}
+
+TEST(MpegSource, TimeStampsThatWrapKeepCountingUp) {
+    // The 33-bit clock of 90 kHz wraps after 2^33 / 90000 seconds.
+    const double wrap = 8589934592.0 / 90000;
+    for (double start : {0.5, wrap - 1.0, wrap - 0.25, wrap - 2.0}) {
+        SCOPED_TRACE(start);
+        auto pts = [&](double t) { return std::fmod(start + t, wrap); };
+        std::vector<Bytes> packs = {
+            PadTo(Concat({PackHeaderV1(), SystemHeader({0xE0, 0xC0}), Pes(0xE0, 1, pts(0), Sgi())}),
+                  kMpegPackSize),
+            AudioPack(1, pts(0.5)),
+            VideoPack(1, pts(1.0), Concat({GopHeader(), PictureHeader(1)})),
+            AudioPack(1, pts(1.5)),
+            VideoPack(1, pts(2.0), Concat({GopHeader(), PictureHeader(1)})),
+        };
+        TempFile file(Join(packs));
+        CapturedLog cap;
+        CVcdMpegSource src(cap, file.path().c_str());
+        ASSERT_EQ(src.Scan(false, false, "seq-1"), 0) << cap.Dump();
+        const MpegStreamInfo& info = src.GetInfo();
+        EXPECT_NEAR(info.playingTime, 2.0, 1e-4);
+        const std::vector<ApsEntry>& aps = info.video[0].apsList;
+        ASSERT_EQ(aps.size(), 3u) << cap.Dump(VCD_LOG_WARN);
+        for (std::size_t i = 0; i < aps.size(); ++i)
+            EXPECT_NEAR(aps[i].timestamp, 1.0 * static_cast<double>(i), 1e-4);
+        std::uint8_t buf[kMpegPackSize];
+        for (std::uint32_t i = 0; i < packs.size(); ++i) {
+            MpegPacketInfo pi;
+            ASSERT_EQ(src.GetPacket(i, buf, &pi, false), 0);
+            EXPECT_NEAR(pi.pts, 0.5 * i, 1e-4) << "pack " << i;
+        }
+    }
 }

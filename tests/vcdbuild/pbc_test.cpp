@@ -574,3 +574,72 @@ TEST(PbcLot, EveryListIdFitsTheTable) {
     EXPECT_EQ(Get16(lot, 2), 0u);
     EXPECT_EQ(Get16(lot, 65534), 32766u); // lid 32767 at 8 * 32766
 }
+
+TEST(PbcLimits, WhatThePsdAndLotFieldsCannotHoldIsRefused) {
+    auto lists = [](TestProject& t, int count, std::size_t items) {
+        for (int i = 0; i < count; ++i)
+            t.Add<CPbcPlay>(("p" + std::to_string(i)).c_str()).itemIds.assign(items, "seq1");
+    };
+    auto entries = [](TestProject& t, int total) {
+        // The project has five entry points: two tracks and three entries.
+        for (int i = 5; i < total; ++i)
+            t.project->sequences.First()->entries.Append(std::make_unique<CVcdEntry>());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TestProject&)> make;
+        const char* error; // empty when the project fits
+    } cases[] = {
+        {"play list of 255", [&](TestProject& t) { lists(t, 1, 255); }, ""},
+        {"play list of 256", [&](TestProject& t) { lists(t, 1, 256); },
+         "PSD: play list 'p0' has 256 items, but a list holds at most 255\n"},
+        {"selection of 99",
+         [](TestProject& t) { t.Add<CPbcSelect>("s").selectIds.assign(99, "s"); }, ""},
+        {"selection of 100",
+         [](TestProject& t) { t.Add<CPbcSelect>("s").selectIds.assign(100, "s"); },
+         "selection 's': too many selections (100 > 99)\n"},
+        {"psd offsets within 16 bits", [&](TestProject& t) { lists(t, 300, 255); }, ""},
+        {"psd offsets beyond 16 bits", [&](TestProject& t) { lists(t, 1000, 255); },
+         "pbc: psd too large (682512 bytes), list offsets exceed 16 bits\n"},
+        {"32767 lists",
+         [](TestProject& t) {
+             for (int i = 0; i < 32767; ++i)
+                 t.project->pbcList.Append(std::make_unique<CPbcEnd>());
+         },
+         ""},
+        {"32768 lists",
+         [](TestProject& t) {
+             for (int i = 0; i < 32768; ++i)
+                 t.project->pbcList.Append(std::make_unique<CPbcEnd>());
+         },
+         "LOT: 32768 lists, but the LOT holds at most 32767\n"},
+        {"500 entry points", [&](TestProject& t) { lists(t, 1, 1), entries(t, 500); }, ""},
+        {"501 entry points", [&](TestProject& t) { lists(t, 1, 1), entries(t, 501); },
+         "PSD: 501 entry points, but play item numbers 100-599 name at most 500\n"},
+        {"1980 segment units",
+         [&](TestProject& t) {
+             lists(t, 1, 1);
+             t.project->segments.First()->segmentCount = 1978;
+         },
+         ""},
+        {"1981 segment units",
+         [&](TestProject& t) {
+             lists(t, 1, 1);
+             t.project->segments.First()->segmentCount = 1979;
+         },
+         "PSD: 1981 segment units, but play item numbers 1000-2979 name at most 1980\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProject t(VCD_TYPE_SVCD);
+        c.make(t);
+        AssignOffsets(*t.project);
+        t.cap.Clear();
+        EXPECT_EQ(CheckPbcLimits(*t.project), *c.error ? -1 : 0);
+        if (*c.error) {
+            EXPECT_TRUE(t.cap.Has(VCD_LOG_ERROR, c.error)) << t.cap.Dump();
+        } else {
+            EXPECT_EQ(t.cap.Count(VCD_LOG_ERROR, ""), 0) << t.cap.Dump();
+        }
+    }
+}

@@ -46,7 +46,8 @@ VcdBuildOptions Options(const std::string& xml, const std::string& cue, const st
 
 std::size_t Entries(const std::string& dir) {
     std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) (void)e, ++n;
+    for (const auto& e : fs::directory_iterator(dir))
+        (void)e, ++n;
     return n;
 }
 
@@ -91,7 +92,8 @@ TEST(BuildFrontEnd, UsageTextNamesTheProgramInLowerCase) {
     ASSERT_EQ(b.window.lines.size(), 13u);
     EXPECT_EQ(b.window.lines[0].text, "QuvoDiscBuild 6.0.7.10(win32)\n");
     EXPECT_EQ(b.window.lines[2].text, " quvodiscbuild [/?] | [-h] | [/help] | [/u] | [-usage]\n");
-    for (const auto& l : b.window.lines) EXPECT_EQ(l.level, VCD_LOG_RAW);
+    for (const auto& l : b.window.lines)
+        EXPECT_EQ(l.level, VCD_LOG_RAW);
 }
 
 TEST(BuildFrontEnd, OutputPathsFollowTheGivenOnes) {
@@ -107,6 +109,11 @@ TEST(BuildFrontEnd, OutputPathsFollowTheGivenOnes) {
         {VCD_IMAGE_BINCUE, dir.File("a.cue"), dir.File("b.dat"), dir.File("a.cue"),
          dir.File("b.bin")},
         {VCD_IMAGE_TOC, img + "/videocd.cue", "", img + "/videocd.toc", img + "/videocd"},
+        // A base given is taken as it stands, also when it ends in ".toc" without its extension.
+        {VCD_IMAGE_TOC, dir.File("v.toc"), dir.File("my.toc.img"), dir.File("v.toc"),
+         dir.File("my.toc.img")},
+        {VCD_IMAGE_TOC, dir.File("v.toc"), dir.File("my.toc"), dir.File("v.toc"),
+         dir.File("my.toc")},
         {VCD_IMAGE_NRG, dir.File("ignored.cue"), dir.File("disc.img"), dir.File("disc.nrg"),
          dir.File("disc.nrg")},
     };
@@ -155,15 +162,16 @@ TEST(BuildFrontEnd, BuildsAnImageAndReportsToTheWindow) {
     EXPECT_EQ(VcdBuildImage(&window, "msg_QuvoDiscBuilder", &o, &cancel), 0);
     bool finished = false;
     for (const auto& l : window.lines)
-        finished |= l.level == VCD_LOG_INFO &&
-                    l.text.rfind("finished ok, image created with ", 0) == 0;
+        finished |=
+            l.level == VCD_LOG_INFO && l.text.rfind("finished ok, image created with ", 0) == 0;
     EXPECT_TRUE(finished);
     EXPECT_EQ(window.lastMessage, platform::RegisterWindowMessage("msg_QuvoDiscBuilder"));
     ASSERT_FALSE(window.writeBlocks.empty());
     EXPECT_EQ(window.writeBlocks.back().percent, 100);
     EXPECT_FALSE(window.scanBlocks.empty());
     // The burner's variant never sends GUI-mode XML lines.
-    for (const auto& l : window.lines) EXPECT_EQ(l.text.find("<progress"), std::string::npos);
+    for (const auto& l : window.lines)
+        EXPECT_EQ(l.text.find("<progress"), std::string::npos);
     auto binSize = fs::file_size(dir.File("VideoCD.bin"));
     EXPECT_EQ(binSize % 2352, 0u);
     EXPECT_GT(binSize, 300u * 2352);
@@ -195,8 +203,9 @@ TEST(BuildFrontEnd, CancelDuringTheWriteFailsTheBuild) {
     };
     EXPECT_TRUE(has(VCD_LOG_INFO, "finished with ERRORS, due to user's request to cancel."));
     EXPECT_TRUE(has(VCD_LOG_ERROR, "building videocd failed"));
-    // What was written stays: track 1 at least.
-    EXPECT_GE(fs::file_size(dir.File("VideoCD.bin")), 300u * 2352);
+    // No part of an image is left, not even under a temporary name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "only the project";
 }
 
 TEST(BuildFrontEnd, FailedReadAndUnknownTypeAreFailures) {

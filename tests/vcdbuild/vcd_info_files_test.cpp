@@ -1,6 +1,7 @@
 #include "vcd_info_files.h"
 
 #include "log_capture.h"
+#include "mpeg_pack_builder_support.h"
 #include "pbc.h"
 #include "vcd_project.h"
 
@@ -585,3 +586,41 @@ TEST(InfoLimits, OversizedProjectsAreRefusedAndNeverOverrun) {
 }
 
 } // namespace
+
+namespace {
+
+// One track whose time stamps run from 0 to `seconds`: two video packs.
+mpegtest::Bytes TwoPictureStream(double seconds) {
+    using namespace mpegtest;
+    const Bytes es = Concat({SequenceHeader(480, 480, 2, 4), GopHeader(), PictureHeader(1)});
+    Bytes out =
+        PadTo(Concat({PackHeaderV2(), SystemHeader({0xE0}), Pes(0xE0, 2, 0.0, es)}), kMpegPackSize);
+    const Bytes second =
+        PadTo(Concat({PackHeaderV2(), Pes(0xE0, 2, seconds, PictureHeader(1))}), kMpegPackSize);
+    out.insert(out.end(), second.begin(), second.end());
+    return out;
+}
+
+} // namespace
+
+TEST(InfoLimits, ScanPointCountsMustFitTheirSixteenBits) {
+    struct Case {
+        double seconds;
+        bool fits;
+    } cases[] = {{32767.0, true}, {32767.6, false}, {40000.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        mpegtest::TempFile file(TwoPictureStream(c.seconds));
+        Disc d(VCD_TYPE_SVCD);
+        ASSERT_TRUE(d.obj);
+        auto src = std::make_unique<CVcdMpegSource>(d.cap.log(), file.path().c_str());
+        ASSERT_EQ(d.obj->AddSequence(src, "long", nullptr), 0) << d.cap.Dump();
+        d.cap.Clear();
+        EXPECT_EQ(CheckInfoLimits(*d.obj), c.fits ? 0 : -1);
+        EXPECT_EQ(d.cap.Has(VCD_LOG_ERROR, "SEARCH.DAT: "), !c.fits) << d.cap.Dump();
+        // The layout stops before it sizes the files.
+        if (!c.fits) {
+            EXPECT_EQ(d.obj->GetImageSize(), -1);
+        }
+    }
+}

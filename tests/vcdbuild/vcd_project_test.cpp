@@ -417,7 +417,8 @@ TEST(VcdProjectSequences, IdsAreCheckedBeforeTheScan) {
         ASSERT_TRUE(source);
         EXPECT_FALSE(source->scanned());
         EXPECT_EQ(project->sequences.Size(), 1u);
-        EXPECT_EQ(project->sequenceSectors, 150u + 30 + 10 + 45);
+        // The 85-sector track is padded to 300.
+        EXPECT_EQ(project->sequenceSectors, 150u + 300);
     }
 
     // Equality of the two ids is exact: differing case passes.

@@ -35,7 +35,6 @@ class Writer : public ImageTest {
         p.EndOutput();
         return result;
     }
-
 };
 
 struct SectorExpect {
@@ -401,8 +400,9 @@ class CancellingBin : public CVcdBinCue {
 };
 
 TEST_F(Writer, CancelStopsBeforeTheNextSector) {
-    // Tracks 2 and 3 of 100 packs: track 3's pregap is LSN 300 + 150 + 175 .. + 150.
-    const std::uint32_t track3Pregap = 300 + 150 + 175;
+    // Tracks 2 and 3 of 100 packs (175 sectors with the margins, padded to 300): track 3's
+    // pregap is LSN 300 + 150 + 300 .. + 150.
+    const std::uint32_t track3Pregap = 300 + 150 + 300;
     struct Case {
         const char* where;
         std::int32_t at;
@@ -411,7 +411,7 @@ TEST_F(Writer, CancelStopsBeforeTheNextSector) {
     const Case cases[] = {
         {"track 1", 20, 1},
         {"pregap of track 3", static_cast<std::int32_t>(track3Pregap + 10), 1},
-        {"lead-out pause", static_cast<std::int32_t>(track3Pregap + 150 + 175 + 5), 2},
+        {"lead-out pause", static_cast<std::int32_t>(track3Pregap + 150 + 300 + 5), 2},
     };
     const std::string stream = Stream(ApsAt(100, {{0, 0}}));
     for (const Case& c : cases) {
@@ -541,7 +541,8 @@ TEST_F(Writer, TocSinkRenamesTheImageInProgress) {
                                            out.File("videocd_02_pregap.img"),
                                            out.File("videocd_02.img")};
     EXPECT_EQ(log.names, want);
-    EXPECT_EQ(mpegtest::ReadFile(out.File("videocd_02.img")).size(), (30u + 100 + 45) * 2352);
+    // Front margin, packs and rear margin, padded to the 300 sectors of a track.
+    EXPECT_EQ(mpegtest::ReadFile(out.File("videocd_02.img")).size(), 300u * 2352);
 }
 
 // cd-info reads the cue sheet and the BIN as a disc: its track list and the ISO 9660 volume.

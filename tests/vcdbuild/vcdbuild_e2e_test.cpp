@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -134,7 +138,8 @@ Expected Plan(const ProjectXml& x, const CdInfo& got) {
         e.seqStart.push_back(e.isoSize + rel);
         e.seqPacks.push_back(packs);
         file(name, e.isoSize + rel, std::uint64_t{e.front + packs + e.rear} * 2048, true);
-        rel += e.front + packs + e.rear;
+        // A track shorter than four seconds is padded with empty sectors to 300.
+        rel += std::max<std::uint32_t>(e.front + packs + e.rear, 300);
     }
     e.total = e.isoSize + rel;
     for (const char* d : {"EXT", e.svcd ? "MPEG2" : "MPEGAV", e.svcd ? "SVCD" : "VCD"})
@@ -445,8 +450,12 @@ TEST_P(Disc, TracksHoldTheSourceStreams) {
         }
         // Margins and pregap carry zero data.
         const Bytes before = Form2Payload(bin(), plan().seqPregap[i], kPregap + plan().front);
-        const Bytes after =
-            Form2Payload(bin(), plan().seqStart[i] + plan().front + packs, plan().rear);
+        // The rear margin and the padding of a short track up to the next track.
+        const std::uint32_t packsEnd = plan().seqStart[i] + plan().front + packs;
+        const std::uint32_t trackEnd =
+            i + 1 < x().sequences.size() ? plan().seqPregap[i + 1] : plan().total;
+        EXPECT_GE(trackEnd - plan().seqStart[i], 300u);
+        const Bytes after = Form2Payload(bin(), packsEnd, trackEnd - packsEnd);
         EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](auto b) { return b == 0; }));
         EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](auto b) { return b == 0; }));
 
@@ -458,7 +467,7 @@ TEST_P(Disc, TracksHoldTheSourceStreams) {
                   Quote("cue://" + built().Cue() + ":" + std::to_string(i + 2)) + " </dev/null");
             Bytes expect(std::size_t{kPregap + plan().front} * 2324, 0);
             expect.insert(expect.end(), track.begin(), track.end());
-            expect.resize(expect.size() + std::size_t{plan().rear} * 2324, 0);
+            expect.resize(expect.size() + std::size_t{trackEnd - packsEnd} * 2324, 0);
             EXPECT_TRUE(ReadAll(dump) == expect) << "MPlayer's cue:// read of the track differs";
             const auto& want = SourceMplayerFrames(x().sequences[i].src);
             EXPECT_GT(want.size(), 10u);
@@ -1070,7 +1079,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"**ERROR: fwrite (): No space left on device\n", kBuildFailed},
                 {"finished with ERRORS\n"},
                 BadCase::FullDevice,
-                {"v.bin", "v.cue"}},
+                {"v.bin"}},
         BadCase{"CueFolderMissing",
                 [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
                 {"could not open output stream <", "/missing/v.cue>", kBuildFailed},
@@ -1108,7 +1117,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"could not open output stream <", "/v.cue>", kBuildFailed},
                 {},
                 BadCase::CueFifo,
-                {"v.bin", "v.cue"}},
+                {"v.cue"}},
         // Lists that name what the project lacks. The document's ids exist (the DTD sees to
         // that), but of the wrong kind: a list where a play item belongs, and the other way.
         BadCase{"PlayListNamesAMissingItem",
@@ -1125,7 +1134,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "</selection>\n");
                 },
                 {"**ERROR: PSD: referenced PSD 'seq' not found\n", kBuildFailed}},
-        // An error in a list that does not stop the writing still fails the build.
+        // An error in a list that does not stop the writing still fails the build, and the
+        // image written is not kept.
         BadCase{"SelectionWithBadBsn",
                 [] {
                     return WithPbc("<playlist id=\"lid-a\"><play-item ref=\"seq\"/></playlist>\n"
@@ -1133,9 +1143,29 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<select ref=\"lid-a\"/></selection>\n");
                 },
                 {"**ERROR: selection 'lid-s': BSN (0) not in range [1..99]\n", kBuildFailed},
-                {"finished with ERRORS\n"},
-                BadCase::Plain,
-                {"v.bin", "v.cue"}},
+                {"finished with ERRORS\n"}},
+        // Limits of the files and fields the image is described by.
+        BadCase{"PlayListOf256Items",
+                [] {
+                    std::string items;
+                    for (int i = 0; i < 256; ++i)
+                        items += "<play-item ref=\"seq\"/>";
+                    return WithPbc("<playlist id=\"lid-a\">" + items + "</playlist>\n");
+                },
+                {"**ERROR: PSD: play list 'lid-a' has 256 items, but a list holds at most 255\n",
+                 kBuildFailed}},
+        BadCase{"MoreEntriesThanCueIndexes",
+                [] {
+                    ProjectXml x;
+                    x.sequences = {{Fixture("vcd_ntsc.mpg"), "seq", "", {}, {}}};
+                    for (int i = 0; i < 99; ++i)
+                        x.sequences[0].entries.push_back({"e" + std::to_string(i), 0.01 * i});
+                    return x.Render();
+                },
+                {"**ERROR: cue sheet: track 2 has more entry points than INDEX numbers (at most "
+                 "98)\n",
+                 kBuildFailed},
+                {"finished with ERRORS\n"}},
         // Image names the cue sheet or the TOC cannot write.
         BadCase{"BinNameWithAQuote",
                 [] { return OneSequence(Fixture("vcd_ntsc.mpg")); },
@@ -1211,36 +1241,42 @@ class Cancel : public ::testing::Test {
     ProjectXml x;
 };
 
-TEST_F(Cancel, DuringTheWriteKeepsTheSectorsWritten) {
+TEST_F(Cancel, DuringTheWriteLeavesThePreviousImageAsItWas) {
+    WriteAll(dir.File("out/v.cue"), Bytes{'o', 'l', 'd'});
+    WriteAll(dir.File("out/v.bin"), Bytes(2352, 0x5A));
     const RunResult r = Interrupt("#write[2/");
     EXPECT_NE(r.out.find("   INFO: finished with ERRORS, due to user's request to cancel.\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(ListTree(dir.File("out")), (std::vector<std::string>{"v.bin", "v.cue"}));
-    // The whole image, for comparison.
-    std::filesystem::create_directories(dir.File("full"));
-    const RunResult full = RunVcdbuild({"-x", dir.File("project.xml"), "-c", dir.File("full/v.cue"),
-                                        "-b", dir.File("full/v.bin")});
-    ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
-    const Bytes whole = ReadAll(dir.File("full/v.bin"));
-    const Bytes part = ReadAll(dir.File("out/v.bin"));
-    EXPECT_EQ(imgtest::ReadText(dir.File("out/v.cue")),
-              Replace(imgtest::ReadText(dir.File("full/v.cue")), dir.File("full/v.bin"),
-                      dir.File("out/v.bin")));
-    // Track 1 was complete and the writer stopped before the end. How far it got past the
-    // marker depends on how fast the signal arrives on a loaded machine.
-    ASSERT_EQ(part.size() % 2352, 0u);
-    EXPECT_GE(part.size(), std::size_t{300} * 2352);
-    EXPECT_LT(part.size(), whole.size());
+    EXPECT_TRUE(ReadAll(dir.File("out/v.cue")) == (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(ReadAll(dir.File("out/v.bin")) == Bytes(2352, 0x5A));
+}
+
+TEST_F(Cancel, AKilledBuildLeavesThePreviousImageAndTheNextBuildTidiesUp) {
+    WriteAll(dir.File("out/v.cue"), Bytes{'o', 'l', 'd'});
+    WriteAll(dir.File("out/v.bin"), Bytes(2352, 0x5A));
+    const std::vector<std::string> args = {
+        "-x", dir.File("project.xml"), "-c", dir.File("out/v.cue"),
+        "-b", dir.File("out/v.bin"),   "-p"};
+    bool seen = false;
+    const RunResult killed = RunVcdbuildAndInterrupt(args, "#write[2/", &seen, SIGKILL);
+    ASSERT_TRUE(seen) << killed.out;
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_TRUE(ReadAll(dir.File("out/v.cue")) == (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(ReadAll(dir.File("out/v.bin")) == Bytes(2352, 0x5A));
+    // What it left has names no reader takes for an image.
+    for (const std::string& f : ListTree(dir.File("out"))) {
+        if (f != "v.bin" && f != "v.cue") {
+            EXPECT_EQ(f.rfind(".pellam-part-", 0), 0u) << f;
+        }
+    }
+
+    const RunResult next = RunVcdbuild(args);
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_EQ(ListTree(dir.File("out")), (std::vector<std::string>{"v.bin", "v.cue"}));
     const ImageCheck c = CheckRawImage(dir.File("out/v.bin"));
     EXPECT_TRUE(c.ok()) << c.firstProblem;
-    // The same sectors as the complete image, apart from the volume descriptor's dates.
-    for (std::size_t s = 0; s < part.size() / 2352; ++s) {
-        if (s == 16) continue;
-        ASSERT_TRUE(std::equal(part.begin() + s * 2352, part.begin() + (s + 1) * 2352,
-                               whole.begin() + s * 2352))
-            << "sector " << s;
-    }
 }
 
 TEST_F(Cancel, DuringTheScanStopsBeforeAnyOutput) {
@@ -1251,4 +1287,168 @@ TEST_F(Cancel, DuringTheScanStopsBeforeAnyOutput) {
     EXPECT_EQ(r.out.find("#write["), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("finished with ERRORS"), std::string::npos) << r.out;
     EXPECT_TRUE(ListTree(dir.File("out")).empty());
+}
+
+// ---- outputs ----
+
+namespace {
+
+// Two one-track projects that give images of different lengths.
+class Outputs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string(PELLAM_VCDBUILD).empty()) GTEST_SKIP() << "no vcdbuild command";
+        std::filesystem::create_directories(dir.File("out"));
+        std::filesystem::copy_file(Fixture("vcd_ntsc.mpg"), dir.File("movie.mpg"));
+        Project("a.xml", {dir.File("movie.mpg")});
+        Project("b.xml", {Fixture("vcd_pal.mpg"), Fixture("vcd_film.mpg")});
+    }
+    void Project(const std::string& name, const std::vector<std::string>& sources) {
+        ProjectXml x;
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            x.sequences.push_back({sources[i], "seq-" + std::to_string(i), "", {}, {}});
+        const std::string text = x.Render();
+        WriteAll(dir.File(name), Bytes(text.begin(), text.end()));
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(Outputs, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+    const Bytes movie = ReadAll(dir.File("movie.mpg"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra; // options after -x
+        const char* input;              // an input of the project
+        const char* output;             // the image file made a link of it
+        bool hardLink;
+    };
+    const std::vector<Case> cases = {
+        {"BinIsALinkToTheSource",
+         {"-c", "out/v.cue", "-b", "out/v.bin"},
+         "movie.mpg",
+         "out/v.bin",
+         false},
+        {"CueIsAHardLinkOfTheSource",
+         {"-c", "out/v.cue", "-b", "out/v.bin"},
+         "movie.mpg",
+         "out/v.cue",
+         true},
+        {"TocTrackImageIsTheSource",
+         {"-i", "tocimg", "-c", "out/v.toc", "-b", "out/img"},
+         "movie.mpg",
+         "out/img_02.img",
+         false},
+        {"NrgIsTheProject", {"-i", "nrg", "-b", "out/p.nrg"}, "a.xml", "out/p.nrg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.File("out"));
+        std::filesystem::create_directories(dir.File("out"));
+        if (c.hardLink)
+            std::filesystem::create_hard_link(dir.File(c.input), dir.File(c.output));
+        else
+            std::filesystem::create_symlink(dir.File(c.input), dir.File(c.output));
+        const std::vector<std::string> before = ListTree(dir.File("out"));
+        const Bytes project = ReadAll(dir.File("a.xml"));
+        std::vector<std::string> args = {"-x", dir.File("a.xml")};
+        for (const std::string& a : c.extra)
+            args.push_back(a.rfind("out/", 0) == 0 ? dir.File(a) : a);
+        const RunResult r = RunVcdbuild(args, dir.path());
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(
+            r.err.find("**ERROR: the image file `" + dir.File(c.output) + "' is the input file `"),
+            std::string::npos)
+            << r.err;
+        EXPECT_TRUE(ReadAll(dir.File("movie.mpg")) == movie);
+        EXPECT_TRUE(ReadAll(dir.File("a.xml")) == project);
+        EXPECT_EQ(ListTree(dir.File("out")), before);
+    }
+}
+
+TEST_F(Outputs, AReadOnlyImageFileIsNotReplaced) {
+    WriteAll(dir.File("out/v.bin"), Bytes{'k', 'e', 'e', 'p'});
+    std::filesystem::permissions(dir.File("out/v.bin"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read);
+    const RunResult r = RunVcdbuild(
+        {"-x", dir.File("a.xml"), "-c", dir.File("out/v.cue"), "-b", dir.File("out/v.bin")});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("**ERROR: file `" + dir.File("out/v.bin") +
+                         "' is read-only -- it is not replaced\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReadAll(dir.File("out/v.bin")) == (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ListTree(dir.File("out")), std::vector<std::string>{"v.bin"});
+}
+
+TEST_F(Outputs, ATocBaseEndingInTocNamesTheTrackFilesAsGiven) {
+    const RunResult r = RunVcdbuild({"-x", dir.File("a.xml"), "-i", "tocimg", "-c",
+                                     dir.File("out/v.toc"), "-b", dir.File("out/my.toc.img")});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(ListTree(dir.File("out")),
+              (std::vector<std::string>{"my.toc.img_01.img", "my.toc.img_02.img",
+                                        "my.toc.img_02_pregap.img", "v.toc"}));
+    if (Have("cdrdao")) {
+        const ShellResult toc = Shell("cdrdao show-toc " + Quote(dir.File("out/v.toc")));
+        EXPECT_EQ(toc.status, 0) << toc.out;
+    }
+}
+
+TEST_F(Outputs, TwoBuildsIntoTheSameNamesEndWithOneCoherentPair) {
+    std::filesystem::create_directories(dir.File("ref"));
+    std::map<std::string, std::uintmax_t> binSize; // by the cue sheet's text
+    for (const char* p : {"a", "b"}) {
+        const std::string cue = dir.File(std::string("ref/") + p + ".cue");
+        const RunResult r = RunVcdbuild(
+            {"-x", dir.File(std::string(p) + ".xml"), "-c", cue, "-b", dir.File("out/v.bin")});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        binSize[imgtest::ReadText(cue)] = std::filesystem::file_size(dir.File("out/v.bin"));
+    }
+    ASSERT_EQ(binSize.size(), 2u);
+    for (int round = 0; round < 3; ++round) {
+        RunResult a, b;
+        std::thread other([&] {
+            a = RunVcdbuild({"-x", dir.File("a.xml"), "-c", dir.File("out/v.cue"), "-b",
+                             dir.File("out/v.bin")});
+        });
+        b = RunVcdbuild(
+            {"-x", dir.File("b.xml"), "-c", dir.File("out/v.cue"), "-b", dir.File("out/v.bin")});
+        other.join();
+        EXPECT_EQ(a.exitCode, 0) << a.out << a.err;
+        EXPECT_EQ(b.exitCode, 0) << b.out << b.err;
+        EXPECT_EQ(ListTree(dir.File("out")), (std::vector<std::string>{"v.bin", "v.cue"}));
+        const auto it = binSize.find(imgtest::ReadText(dir.File("out/v.cue")));
+        ASSERT_NE(it, binSize.end());
+        EXPECT_EQ(std::filesystem::file_size(dir.File("out/v.bin")), it->second);
+    }
+}
+
+// cdrdao refuses tracks shorter than four seconds in its check of the sheet, before it looks
+// for the device.
+TEST_F(Outputs, ShortTracksPassTheBurnersCheck) {
+    if (!Have("cdrdao")) GTEST_SKIP() << "no cdrdao";
+    for (const char* cls : {"vcd", "svcd"}) {
+        SCOPED_TRACE(cls);
+        ProjectXml x;
+        x.cls = cls;
+        x.version = std::string(cls) == "vcd" ? "2.0" : "1.0";
+        x.sequences = {
+            {Fixture(x.cls == "vcd" ? "vcd_ntsc.mpg" : "svcd_ntsc.mpg"), "a", "", {}, {}},
+            {Fixture(x.cls == "vcd" ? "vcd_film.mpg" : "svcd_pal.mpg"), "b", "", {}, {}}};
+        const std::string text = x.Render();
+        WriteAll(dir.File("short.xml"), Bytes(text.begin(), text.end()));
+        const std::string cue = dir.File(std::string("out/") + cls + ".cue");
+        const RunResult r = RunVcdbuild({"-x", dir.File("short.xml"), "-c", cue});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const ShellResult burn =
+            Shell("cdrdao write --simulate --device /dev/pellam-no-such-drive " + Quote(cue) +
+                  " </dev/null");
+        EXPECT_NE(burn.status, 0);
+        EXPECT_EQ(burn.out.find("shorter than 4 seconds"), std::string::npos) << burn.out;
+        EXPECT_EQ(burn.out.find("is inconsistent"), std::string::npos) << burn.out;
+        EXPECT_NE(burn.out.find("Cannot setup device /dev/pellam-no-such-drive."),
+                  std::string::npos)
+            << burn.out;
+    }
 }
