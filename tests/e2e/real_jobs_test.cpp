@@ -163,11 +163,17 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         const char* name;
         std::vector<std::string> files;
         int tv;
+        int aspect; // the files'
         int chapters;
         double seconds; // of one source file
     } cases[] = {
-        {"PAL, MPEG audio", {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")}, 1, 2, 0},
-        {"NTSC, AC-3", {Fixture("dvd_ntsc_ac3.mpg")}, 0, 1, 0},
+        {"PAL 16:9, MPEG audio",
+         {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")},
+         1,
+         1,
+         2,
+         0},
+        {"NTSC 4:3, AC-3", {Fixture("dvd_ntsc_ac3.mpg")}, 0, 0, 1, 0},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +186,7 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         auto mpgtx = engines::MakeSystemMpgtx();
         auto author = engines::MakeSystemDvdAuthor();
         settings.tvType = c.tv;
-        settings.aspectRatio = 0;
+        settings.aspectRatio = c.aspect;
         settings.letterBox = 0;
         StartBurningServices s{clock, boxes, host, settings, DISC_DVD, c.files};
         s.dvdEngine = dvd.get();
