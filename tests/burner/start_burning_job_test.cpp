@@ -938,11 +938,10 @@ TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
 
 // Multiplexing and authoring a full disc take minutes: a stop ends the running tool at once,
 // and the job leaves none of its segments behind.
-TEST_F(DvdJobTest, AStopWhileMultiplexingOrAuthoringEndsTheToolAndLeavesNoSegments) {
-    for (int state : {14, 11}) {
-        SCOPED_TRACE(state);
-        TearDown();
-        SetUp();
+struct DvdStopTest : DvdJobTest {
+    // Stops the job of two files in `state` (14 while the second file is multiplexed, 11 while
+    // authoring).
+    void StopWhile(int state) {
         Writer(engines::FakeDvdMedium::BlankDvdR());
         Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
         mplex.script = {{{4096}, 0}, {{4096}, 0}};
@@ -986,6 +985,14 @@ TEST_F(DvdJobTest, AStopWhileMultiplexingOrAuthoringEndsTheToolAndLeavesNoSegmen
         EXPECT_EQ(testfiles::FilesIn(Work(), ".mpg").size(), 0u);
         EXPECT_EQ(Count("Burn"), 0);
     }
+};
+
+TEST_F(DvdStopTest, AStopWhileMultiplexingEndsMplexAndLeavesNoSegments) {
+    StopWhile(14);
+}
+
+TEST_F(DvdStopTest, AStopWhileAuthoringEndsDvdauthorAndLeavesNoSegments) {
+    StopWhile(11);
 }
 
 TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
