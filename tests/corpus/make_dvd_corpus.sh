@@ -80,26 +80,23 @@ cut_at_pack() {
 row ff_cut_pack.mpg "ffmpeg -target pal-dvd, cut at a pack boundary" accept PAL 4:3 mp2 \
     cut_at_pack "$out/ff_pal_mp2.mpg" "$out/ff_cut_pack.mpg"
 
-# mjpegtools
-mje_pal() {
-    mpeg2enc -v 0 -f 8 -a 2 -o "$s/mje_pal.m2v" < "$s/pal.y4m" &&
-        mp2enc -v 0 -r 48000 -b 224 -o "$s/mje_pal.mp2" < "$s/pal.wav" &&
-        mplex -v 0 -f 8 -o "$out/mje_pal.mpg" "$s/mje_pal.m2v" "$s/mje_pal.mp2"
+# mjpegtools: mje SOURCE ASPECT-CODE AUDIO(mp2|ac3) TARGET [mpeg2enc options]
+mje() {
+    local src=$1 aspect=$2 audio=$3 target=$4
+    shift 4
+    mpeg2enc -v 0 -f 8 -a "$aspect" "$@" -o "$s/$target.m2v" < "$s/$src.y4m" || return 1
+    if [ "$audio" = ac3 ]; then
+        ff -i "$s/$src.wav" -c:a ac3 -b:a 192k -f ac3 "$s/$target.audio" || return 1
+    else
+        mp2enc -v 0 -r 48000 -b 224 -o "$s/$target.audio" < "$s/$src.wav" || return 1
+    fi
+    mplex -v 0 -f 8 -o "$out/$target.mpg" "$s/$target.m2v" "$s/$target.audio"
 }
-row mje_pal.mpg "mpeg2enc -f 8, mp2enc, mplex -f 8" accept PAL 4:3 mp2 mje_pal
-mje_pulldown() {
-    mpeg2enc -v 0 -f 8 -a 2 -p -o "$s/mje_film.m2v" < "$s/film.y4m" &&
-        ff -i "$s/film.wav" -c:a ac3 -b:a 192k -f ac3 "$s/mje_film.ac3" &&
-        mplex -v 0 -f 8 -o "$out/mje_pulldown.mpg" "$s/mje_film.m2v" "$s/mje_film.ac3"
-}
+row mje_pal.mpg "mpeg2enc -f 8, mp2enc, mplex -f 8" accept PAL 4:3 mp2 mje pal 2 mp2 mje_pal
 row mje_pulldown.mpg "mpeg2enc -f 8 -p (23.976 with pulldown), mplex -f 8" accept NTSC 4:3 ac3 \
-    mje_pulldown
-mje_ntsc() {
-    mpeg2enc -v 0 -f 8 -a 3 -o "$s/mje_ntsc.m2v" < "$s/ntsc.y4m" &&
-        mp2enc -v 0 -r 48000 -b 192 -o "$s/mje_ntsc.mp2" < "$s/ntsc.wav" &&
-        mplex -v 0 -f 8 -o "$out/mje_ntsc_wide.mpg" "$s/mje_ntsc.m2v" "$s/mje_ntsc.mp2"
-}
-row mje_ntsc_wide.mpg "mpeg2enc -f 8 -a 3, mp2enc, mplex -f 8" accept NTSC 16:9 mp2 mje_ntsc
+    mje film 2 ac3 mje_pulldown -p
+row mje_ntsc_wide.mpg "mpeg2enc -f 8 -a 3, mp2enc, mplex -f 8" accept NTSC 16:9 mp2 \
+    mje ntsc 3 mp2 mje_ntsc_wide
 
 # mencoder (its own AC-3 and MP2 encoders do not open with this libavcodec: AC-3 is made
 # beforehand and copied, MP2 comes from twolame)

@@ -403,25 +403,33 @@ TEST_F(SystemAuthorDvd, JudgesRecordedRuns) {
     }
 }
 
-TEST_F(SystemAuthorDvd, DestructionStopsARunningDvdauthor) {
-    testfiles::WriteAll(tools_ / "dvdauthor",
-                        "#!/bin/sh\n"
-                        "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
-                        "mkdir -p \"$OUT/VIDEO_TS\"\n"
-                        "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
-                        "exec sleep 600\n");
-    ::chmod((tools_ / "dvdauthor").c_str(), 0755);
-    setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
+// A dvdauthor that has begun the VOBs and then never ends, given one segment; returns once its
+// first progress has arrived. The output folder is out_ / "DVD".
+struct SystemAuthorDvdRunning : SystemAuthorDvd {
     std::string output = out_ / "DVD";
-    std::string segment = work_ / "000_1.mpg";
-    testfiles::WriteAll(segment, std::string(2048, '\0'));
-    param_.window = &window_;
-    param_.segments = {segment};
-    std::snprintf(param_.outputFolder, sizeof param_.outputFolder, "%s", output.c_str());
-    author_ = engines::MakeSystemDvdAuthor();
-    author_->AuthorDVD(&param_);
-    while (window_.events.empty())
-        loop_.PumpWait(std::chrono::milliseconds(200));
+    void StartNeverEndingDvdauthor() {
+        testfiles::WriteAll(tools_ / "dvdauthor",
+                            "#!/bin/sh\n"
+                            "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
+                            "mkdir -p \"$OUT/VIDEO_TS\"\n"
+                            "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
+                            "exec sleep 600\n");
+        ::chmod((tools_ / "dvdauthor").c_str(), 0755);
+        setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
+        std::string segment = work_ / "000_1.mpg";
+        testfiles::WriteAll(segment, std::string(2048, '\0'));
+        param_.window = &window_;
+        param_.segments = {segment};
+        std::snprintf(param_.outputFolder, sizeof param_.outputFolder, "%s", output.c_str());
+        author_ = engines::MakeSystemDvdAuthor();
+        author_->AuthorDVD(&param_);
+        while (window_.events.empty())
+            loop_.PumpWait(std::chrono::milliseconds(200));
+    }
+};
+
+TEST_F(SystemAuthorDvdRunning, DestructionStopsARunningDvdauthor) {
+    StartNeverEndingDvdauthor();
     author_.reset(); // returns once dvdauthor is gone and the thread has ended
     loop_.Pump();
     ASSERT_EQ(window_.events.size(), 1u);
@@ -430,25 +438,8 @@ TEST_F(SystemAuthorDvd, DestructionStopsARunningDvdauthor) {
 }
 
 // Stop while authoring: dvdauthor is ended, the failure is reported and no VIDEO_TS is left.
-TEST_F(SystemAuthorDvd, AbortEndsARunningDvdauthor) {
-    testfiles::WriteAll(tools_ / "dvdauthor",
-                        "#!/bin/sh\n"
-                        "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
-                        "mkdir -p \"$OUT/VIDEO_TS\"\n"
-                        "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
-                        "exec sleep 600\n");
-    ::chmod((tools_ / "dvdauthor").c_str(), 0755);
-    setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
-    std::string output = out_ / "DVD";
-    std::string segment = work_ / "000_1.mpg";
-    testfiles::WriteAll(segment, std::string(2048, '\0'));
-    param_.window = &window_;
-    param_.segments = {segment};
-    std::snprintf(param_.outputFolder, sizeof param_.outputFolder, "%s", output.c_str());
-    author_ = engines::MakeSystemDvdAuthor();
-    author_->AuthorDVD(&param_);
-    while (window_.events.empty())
-        loop_.PumpWait(std::chrono::milliseconds(200));
+TEST_F(SystemAuthorDvdRunning, AbortEndsARunningDvdauthor) {
+    StartNeverEndingDvdauthor();
     author_->Abort();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!window_.Ended() && std::chrono::steady_clock::now() < deadline)
