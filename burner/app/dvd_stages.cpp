@@ -113,9 +113,14 @@ void CDvdStages::AbortAuthoring() {
     c_.author.Abort();
 }
 
-void CDvdStages::RemoveSegments() {
+void CDvdStages::RemoveWorkFiles() {
     for (const std::string& path : CollectSegments(prefix_, static_cast<int>(listPaths_.size())))
         unlink(path.c_str());
+    // A demultiplexing that ended although its abort was asked leaves its streams.
+    const std::string base = DemuxBase(prefix_, fileIndex_);
+    unlink((base + ".m2v").c_str());
+    for (const std::string& audio : engines::DemuxAudioPaths(base))
+        unlink(audio.c_str());
 }
 
 void CDvdStages::StartMuxThread() {
@@ -177,13 +182,14 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         return;
     }
     if (lParam != 0) {
-        if (job_.StopPending()) RemoveSegments();
+        if (job_.StopPending()) RemoveWorkFiles();
         job_.Log(std::string(g_demuxParam.errorText,
                              strnlen(g_demuxParam.errorText, sizeof g_demuxParam.errorText)));
         job_.SetState(19, false);
         return;
     }
     if (job_.StopPending()) {
+        RemoveWorkFiles();
         job_.EndStopped();
         return;
     }
@@ -196,7 +202,7 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (wParam == 1) {
         if (worker_.joinable()) worker_.join(); // it has posted its end
         if (job_.StopPending()) {
-            RemoveSegments();
+            RemoveWorkFiles();
             job_.EndStopped();
             return;
         }
@@ -206,6 +212,7 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     }
     job_.SetState(15, false);
     if (job_.StopPending()) {
+        RemoveWorkFiles();
         job_.EndStopped();
         return;
     }
@@ -243,7 +250,7 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
         return true;
     case engines::kAuthorFailed:
         if (job_.StopPending()) {
-            RemoveSegments();
+            RemoveWorkFiles();
             job_.EndStopped();
             return false;
         }

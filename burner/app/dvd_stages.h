@@ -90,8 +90,9 @@ class CDvdStages {
     void OnMuxTimer();
 
   private:
-    // The segments of every file of the job, removed when the job is stopped.
-    void RemoveSegments();
+    // The segments of every file of the job and the current file's elementary streams, removed
+    // when the job is stopped.
+    void RemoveWorkFiles();
 
     CBurnJob& job_;
     Components c_;

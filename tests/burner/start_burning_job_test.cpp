@@ -700,6 +700,24 @@ TEST_F(DvdJobTest, StopWhileDemultiplexingAsksThenAborts) {
     EXPECT_EQ(job->View().status, "Failed to demultiplex mpeg file.");
 }
 
+// The demultiplexer finished the file although its abort was asked: the job ends stopped and
+// takes the streams it wrote with it.
+TEST_F(DvdJobTest, ADemultiplexingThatEndsDespiteTheStopLeavesNoStreams) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    job->OnStart();
+    boxes.Answer(IDOK);
+    job->OnStart();
+    ASSERT_TRUE(mpgtx.AbortRequested());
+    ASSERT_TRUE(mpgtx.DemuxDone());
+    Pump();
+    EXPECT_FALSE(job->Job().Running());
+    EXPECT_EQ(Log().back(), "Failed!");
+    EXPECT_TRUE(mplex.Calls().empty());
+    EXPECT_FALSE(fs::exists(Work() + "000.m2v"));
+    EXPECT_FALSE(fs::exists(Work() + "000.mpa"));
+}
+
 // Stop was asked while a file was demultiplexed, and answered once it was being multiplexed:
 // the multiplexing running at the answer is ended, and no further file is touched.
 TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
