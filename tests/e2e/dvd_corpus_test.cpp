@@ -60,7 +60,8 @@ std::string Shell(const std::string& command) {
     return testcmd::RunCommand(command, testcmd::Stderr::Dropped).output;
 }
 
-// Frames ffprobe decodes: the video's, then each audio stream's in stream order.
+// What ffprobe decodes: the video's frames, then for each audio stream in stream order its
+// frames, or for LPCM, whose packets ffprobe counts as frames, its samples.
 struct FrameCounts {
     long video = -1;
     std::vector<long> audio;
@@ -68,15 +69,27 @@ struct FrameCounts {
 
 FrameCounts CountFrames(const std::string& path) {
     FrameCounts counts;
-    for (const std::string& line : Split(
-             Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames "
-                   "-of csv=p=0 '" +
-                   path + "'"),
-             '\n')) {
+    for (const std::string& line :
+         Split(Shell("ffprobe -v error -count_frames -show_entries "
+                     "stream=index,codec_type,codec_name,nb_read_frames -of csv=p=0 '" +
+                     path + "'"),
+               '\n')) {
         std::vector<std::string> f = Split(line, ',');
-        if (f.size() < 2) continue;
-        if (f[0] == "video") counts.video = std::atol(f[1].c_str());
-        if (f[0] == "audio") counts.audio.push_back(std::atol(f[1].c_str()));
+        if (f.size() < 4) continue;
+        const long frames = std::atol(f[3].c_str());
+        if (f[2] == "video") counts.video = frames;
+        if (f[2] != "audio") continue;
+        if (f[1] != "pcm_dvd") {
+            counts.audio.push_back(frames);
+            continue;
+        }
+        long samples = 0;
+        for (const std::string& n :
+             Split(Shell("ffprobe -v error -select_streams " + f[0] +
+                         " -show_entries frame=nb_samples -of csv=p=0 '" + path + "'"),
+                   '\n'))
+            samples += std::atol(n.c_str());
+        counts.audio.push_back(samples);
     }
     return counts;
 }
