@@ -47,29 +47,30 @@ row() {
 
 s=$out/src
 
-# ffmpeg
+# ffmpeg: fdvd FILE SOURCE [options...] encodes SOURCE's picture and sound into OUT_DIR/FILE.
+fdvd() {
+    local file=$1 src=$2
+    shift 2
+    ff -i "$s/$src.y4m" -i "$s/$src.wav" "$@" "$out/$file"
+}
 row ff_pal_ac3.mpg "ffmpeg -target pal-dvd" accept PAL 4:3 ac3 \
-    ff -i "$s/pal.y4m" -i "$s/pal.wav" -target pal-dvd -aspect 4:3 "$out/ff_pal_ac3.mpg"
+    fdvd ff_pal_ac3.mpg pal -target pal-dvd -aspect 4:3
 row ff_pal_mp2.mpg "ffmpeg -target pal-dvd, MP2" accept PAL 4:3 mp2 \
-    ff -i "$s/pal.y4m" -i "$s/pal.wav" -target pal-dvd -aspect 4:3 -c:a mp2 -b:a 224k \
-    "$out/ff_pal_mp2.mpg"
+    fdvd ff_pal_mp2.mpg pal -target pal-dvd -aspect 4:3 -c:a mp2 -b:a 224k
 row ff_ntsc_ac3.mpg "ffmpeg -target ntsc-dvd" accept NTSC 4:3 ac3 \
-    ff -i "$s/ntsc.y4m" -i "$s/ntsc.wav" -target ntsc-dvd -aspect 4:3 "$out/ff_ntsc_ac3.mpg"
+    fdvd ff_ntsc_ac3.mpg ntsc -target ntsc-dvd -aspect 4:3
 row ff_pal_wide.mpg "ffmpeg -target pal-dvd -aspect 16:9" accept PAL 16:9 ac3 \
-    ff -i "$s/pal.y4m" -i "$s/pal.wav" -target pal-dvd -aspect 16:9 "$out/ff_pal_wide.mpg"
+    fdvd ff_pal_wide.mpg pal -target pal-dvd -aspect 16:9
 row ff_ntsc_wide_mp2.mpg "ffmpeg -target ntsc-dvd -aspect 16:9, MP2" accept NTSC 16:9 mp2 \
-    ff -i "$s/ntsc.y4m" -i "$s/ntsc.wav" -target ntsc-dvd -aspect 16:9 -c:a mp2 -b:a 192k \
-    "$out/ff_ntsc_wide_mp2.mpg"
+    fdvd ff_ntsc_wide_mp2.mpg ntsc -target ntsc-dvd -aspect 16:9 -c:a mp2 -b:a 192k
 row ff_vob_rates.mpg "ffmpeg -f vob, custom rates" accept PAL 4:3 mp2 \
-    ff -i "$s/pal.y4m" -i "$s/pal.wav" -c:v mpeg2video -b:v 8000k -maxrate 9500k \
-    -bufsize 1835k -g 12 -aspect 4:3 -c:a mp2 -b:a 384k -ar 48000 -packetsize 2048 \
-    -muxrate 10080k -f vob "$out/ff_vob_rates.mpg"
+    fdvd ff_vob_rates.mpg pal -c:v mpeg2video -b:v 8000k -maxrate 9500k -bufsize 1835k -g 12 \
+    -aspect 4:3 -c:a mp2 -b:a 384k -ar 48000 -packetsize 2048 -muxrate 10080k -f vob
 row ff_two_audio.mpg "ffmpeg -target pal-dvd, MP2 and AC-3" accept PAL 4:3 mp2+ac3 \
-    ff -i "$s/pal.y4m" -i "$s/pal.wav" -map 0:v -map 1:a -map 1:a -target pal-dvd -aspect 4:3 \
-    -c:a:0 mp2 -b:a:0 224k -c:a:1 ac3 -b:a:1 192k "$out/ff_two_audio.mpg"
+    fdvd ff_two_audio.mpg pal -map 0:v -map 1:a -map 1:a -target pal-dvd -aspect 4:3 \
+    -c:a:0 mp2 -b:a:0 224k -c:a:1 ac3 -b:a:1 192k
 row ff_lpcm.mpg "ffmpeg -target ntsc-dvd, LPCM" accept NTSC 4:3 lpcm \
-    ff -i "$s/ntsc.y4m" -i "$s/ntsc.wav" -target ntsc-dvd -aspect 4:3 -b:v 5000k -c:a pcm_s16be \
-    "$out/ff_lpcm.mpg"
+    fdvd ff_lpcm.mpg ntsc -target ntsc-dvd -aspect 4:3 -b:v 5000k -c:a pcm_s16be
 
 # A whole file cut after one of its packs: the last pictures and sound end mid-way.
 cut_at_pack() {
@@ -138,8 +139,7 @@ row gst_mplex.mpg "GStreamer mpeg2enc + mplex format=8, 16:9" accept PAL 16:9 mp
 
 # Files a DVD job must refuse.
 row bad_film_no_pulldown.mpg "ffmpeg mpeg2video 23.976 without pulldown" refuse - - - \
-    ff -i "$s/film.y4m" -i "$s/film.wav" -target ntsc-dvd -r 24000/1001 \
-    "$out/bad_film_no_pulldown.mpg"
+    fdvd bad_film_no_pulldown.mpg film -target ntsc-dvd -r 24000/1001
 row bad_mpeg1_sif.mpg "ffmpeg -target ntsc-vcd (MPEG-1 352x240)" refuse - - - \
     ff -i "$s/sif.y4m" -i "$s/sif_44k.wav" -target ntsc-vcd "$out/bad_mpeg1_sif.mpg"
 # The first packs dropped: the file begins within a group of pictures, before any sequence header.
@@ -150,8 +150,7 @@ mid_stream() {
 }
 row bad_mid_stream.mpg "ffmpeg -target pal-dvd, first packs cut off" refuse - - - mid_stream
 row bad_ntsc_size_pal_rate.mpg "ffmpeg mpeg2video 720x480 at 25 fps" refuse - - - \
-    ff -i "$s/ntsc.y4m" -i "$s/ntsc.wav" -target pal-dvd -s 720x480 -r 25 \
-    "$out/bad_ntsc_size_pal_rate.mpg"
+    fdvd bad_ntsc_size_pal_rate.mpg ntsc -target pal-dvd -s 720x480 -r 25
 
 {
     printf 'file\tchain\tverdict\ttv\taspect\taudio\n'
