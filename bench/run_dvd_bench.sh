@@ -47,8 +47,13 @@ run_pellam() { # label files...
   local label=$1; shift
   rm -rf "$work/home"
   mkdir -p "$work/home"
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -v -o "$work/$label.time" \
-    "$burn" --mode dvd --pal "$@" > "$work/$label.log" 2>&1 </dev/null
+  if ! HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    /usr/bin/time -v -o "$work/$label.time" "$burn" --mode dvd --pal "$@" \
+    > "$work/$label.log" 2>&1 </dev/null; then
+    echo "pellam-burn failed ($label):" >&2
+    tail "$work/$label.log" >&2
+    exit 1
+  fi
 }
 
 # The same chain by hand.
@@ -89,4 +94,3 @@ peak() { grep 'Maximum resident' "$work/$1.time" | awk '{print $NF}'; }
 printf 'pellam-burn: %.1f s   by hand: %.1f s   ratio: %.3f\n' "$pellam" "$hand" \
   "$(echo "$pellam / $hand" | bc -l)"
 echo "pellam-burn peak memory: $(peak small) kB for one 20 MB file, $(peak whole) kB for all $((total / 1000000)) MB"
-grep -q 'Done!' "$work/whole.log" || { echo "pellam-burn did not finish:" >&2; tail "$work/whole.log" >&2; exit 1; }
