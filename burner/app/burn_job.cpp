@@ -183,7 +183,9 @@ void CBurnJob::SetState(int state, bool beginJob) {
     case 11:
         SetStatus("Prepare to create DVD Image.");
         Log("Creating the DVD image...");
-        view_.startEnabled = false;
+        // Authoring a full disc takes minutes: Start stays a Stop button.
+        view_.startCaption = "Stop";
+        view_.startEnabled = true;
         view_.cancelEnabled = false;
         break;
     case 12:
@@ -200,7 +202,8 @@ void CBurnJob::SetState(int state, bool beginJob) {
         break;
     case 14:
         view_.multiplexTimer = true;
-        view_.startEnabled = false;
+        view_.startCaption = "Stop";
+        view_.startEnabled = true;
         view_.cancelEnabled = false;
         SetStatus("Mutliplexing ...");
         break;

@@ -139,8 +139,8 @@ class CBurnJob {
     // forgotten.
     void SetFailureDetail(const std::string& text) { failureDetail_ = text; }
 
-    // Stop was answered with yes for a stage that cannot be interrupted (multiplexing, authoring,
-    // a DVD erase): the job ends where that stage ends, through EndStopped.
+    // Stop was answered with yes: the job ends where the running stage ends (at once for one that
+    // is interrupted, such as multiplexing or authoring; a DVD erase runs on), through EndStopped.
     void RequestStopAtStageEnd() { stopPending_ = true; }
     bool StopPending() const { return stopPending_; }
     // Ends the job as stopped by the user; the caption says what Start does next.

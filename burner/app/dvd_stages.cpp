@@ -67,7 +67,10 @@ std::vector<std::string> CollectSegments(const std::string& prefix, int fileCoun
 CDvdStages::CDvdStages(CBurnJob& job, Components components) : job_(job), c_(components) {}
 
 CDvdStages::~CDvdStages() {
-    if (worker_.joinable()) worker_.join();
+    if (worker_.joinable()) {
+        c_.multiplexer.Abort();
+        worker_.join();
+    }
 }
 
 void CDvdStages::SetJob(platform::HWND window, std::vector<std::string> listPaths,
@@ -102,6 +105,24 @@ void CDvdStages::RequestDemuxAbort() {
     engines::RequestDemuxAbort(g_demuxParam);
 }
 
+void CDvdStages::AbortMux() {
+    c_.multiplexer.Abort();
+}
+
+void CDvdStages::AbortAuthoring() {
+    c_.author.Abort();
+}
+
+void CDvdStages::RemoveWorkFiles() {
+    for (const std::string& path : CollectSegments(prefix_, static_cast<int>(listPaths_.size())))
+        unlink(path.c_str());
+    // A demultiplexing that ended although its abort was asked leaves its streams.
+    const std::string base = DemuxBase(prefix_, fileIndex_);
+    unlink((base + ".m2v").c_str());
+    for (const std::string& audio : engines::DemuxAudioPaths(base))
+        unlink(audio.c_str());
+}
+
 void CDvdStages::StartMuxThread() {
     if (worker_.joinable()) worker_.join(); // the previous file's worker has posted its end
     g_muxThreadParam.hwnd = window_;
@@ -117,21 +138,28 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     int index = param->fileIndex;
     std::string base = DemuxBase(prefix, index);
     std::string video = base + ".m2v";
-    std::string audio = base + ".mpa";
-    param->totalInputBytes =
-        static_cast<std::uint32_t>(GetFileSize64(audio) + GetFileSize64(video));
+    std::vector<std::string> audio = engines::DemuxAudioPaths(base);
+    std::int64_t total = GetFileSize64(video);
+    for (const std::string& a : audio)
+        total += GetFileSize64(a);
+    param->totalInputBytes = static_cast<std::uint32_t>(total);
     param->segment = 1;
     param->doneBytes = 0;
 
-    const char* inputs[3] = {video.c_str(), audio.c_str(), nullptr};
+    // The video first, then every audio stream in its order.
+    std::vector<const char*> inputs = {video.c_str()};
+    for (const std::string& a : audio)
+        inputs.push_back(a.c_str());
+    inputs.push_back(nullptr);
     engines::MplexParam record;
     std::memset(&record, 0, sizeof record);
-    engines::FillMplexParam(record, inputs, SegmentPattern(prefix, index));
+    engines::FillMplexParam(record, inputs.data(), SegmentPattern(prefix, index));
     multiplexer->mplex(&record);
     if (record.status != 0 && error) *error = multiplexer->LastError();
 
     unlink(video.c_str());
-    unlink(audio.c_str());
+    for (const std::string& a : audio)
+        unlink(a.c_str());
     platform::PostMessage(param->hwnd, WM_MUX_DONE, record.status == 0 ? 0 : 1, 0);
     return 0;
 }
@@ -154,12 +182,14 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         return;
     }
     if (lParam != 0) {
+        if (job_.StopPending()) RemoveWorkFiles();
         job_.Log(std::string(g_demuxParam.errorText,
                              strnlen(g_demuxParam.errorText, sizeof g_demuxParam.errorText)));
         job_.SetState(19, false);
         return;
     }
     if (job_.StopPending()) {
+        RemoveWorkFiles();
         job_.EndStopped();
         return;
     }
@@ -171,12 +201,18 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
 void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (wParam == 1) {
         if (worker_.joinable()) worker_.join(); // it has posted its end
+        if (job_.StopPending()) {
+            RemoveWorkFiles();
+            job_.EndStopped();
+            return;
+        }
         job_.SetFailureDetail(muxError_);
         job_.SetState(16, false);
         return;
     }
     job_.SetState(15, false);
     if (job_.StopPending()) {
+        RemoveWorkFiles();
         job_.EndStopped();
         return;
     }
@@ -213,6 +249,11 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
         }
         return true;
     case engines::kAuthorFailed:
+        if (job_.StopPending()) {
+            RemoveWorkFiles();
+            job_.EndStopped();
+            return false;
+        }
         job_.SetFailureDetail(c_.author.LastError());
         job_.SetState(13, false);
         return false;

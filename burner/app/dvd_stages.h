@@ -19,6 +19,10 @@ constexpr unsigned WM_MUX_DONE = 1825; // posted by the worker: wParam 0 success
 
 inline constexpr char kAbortDemuxQuestion[] =
     "It is demultiplexing the video and audio stream.\nWould you really like to abort the process?";
+inline constexpr char kAbortMuxQuestion[] =
+    "It is multiplexing the video and audio stream.\nWould you really like to abort the process?";
+inline constexpr char kAbortAuthorQuestion[] =
+    "It is creating the DVD image.\nWould you really like to abort the process?";
 
 // Read by the dialog's multiplex timer while the worker writes it; only shown, never trusted.
 struct MuxThreadParam {
@@ -51,7 +55,7 @@ class CDvdStages {
         engines::DvdAuthor& author;
     };
     CDvdStages(CBurnJob& job, Components components);
-    // Waits for a multiplexing run; it cannot be interrupted and ends by itself.
+    // Ends a multiplexing run under way and waits for it.
     ~CDvdStages();
     CDvdStages(const CDvdStages&) = delete;
     CDvdStages& operator=(const CDvdStages&) = delete;
@@ -66,6 +70,10 @@ class CDvdStages {
     // Demultiplexes the list row at the file index; false when there is no such row.
     bool StartDemux();
     void RequestDemuxAbort();
+    // Stop asked while multiplexing or authoring: the running tool is ended; its failure report
+    // then ends the job as stopped.
+    void AbortMux();
+    void AbortAuthoring();
     // Starts the worker for the file index.
     void StartMuxThread();
     // The worker's body.
@@ -82,6 +90,10 @@ class CDvdStages {
     void OnMuxTimer();
 
   private:
+    // The segments of every file of the job and the current file's elementary streams, removed
+    // when the job is stopped.
+    void RemoveWorkFiles();
+
     CBurnJob& job_;
     Components c_;
     platform::HWND window_ = nullptr;

@@ -524,7 +524,15 @@ void CStartBurningJob::StopDvdStage() {
         if (dvdWriter_) job_.AskDrive(driveWork_.get(), [&] { dvdWriter_->AbortDvdBurn(); });
         job_.Log("Aborted by user");
         break;
-    default: // erasing, multiplexing, authoring
+    case 14:
+        job_.RequestStopAtStageEnd();
+        if (stages_) stages_->AbortMux();
+        break;
+    case 11:
+        job_.RequestStopAtStageEnd();
+        if (stages_) stages_->AbortAuthoring();
+        break;
+    default: // erasing
         job_.RequestStopAtStageEnd();
         break;
     }
@@ -532,9 +540,13 @@ void CStartBurningJob::StopDvdStage() {
 
 void CStartBurningJob::OnStartDvd() {
     const unsigned okCancel = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
-    if (job_.State() == 17 || job_.State() == 4) {
+    const int state = job_.State();
+    if (state == 17 || state == 14 || state == 11 || state == 4) {
         // The job goes on while the question is open.
-        const char* question = job_.State() == 17 ? kAbortDemuxQuestion : kAbortBurnQuestion;
+        const char* question = state == 17   ? kAbortDemuxQuestion
+                               : state == 14 ? kAbortMuxQuestion
+                               : state == 11 ? kAbortAuthorQuestion
+                                             : kAbortBurnQuestion;
         stopQuestionOpen_ = true;
         int answer = s_.messages.Show(question, kWriterBoxCaption, okCancel);
         stopQuestionOpen_ = false;

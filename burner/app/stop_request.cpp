@@ -7,11 +7,14 @@ namespace {
 constexpr int kBurning = 4;
 constexpr int kFinalizing = 7;
 constexpr int kCreatingImage = 8;
+constexpr int kAuthoring = 11;
+constexpr int kMultiplexing = 14;
 constexpr int kDemultiplexing = 17;
 
 // The states in which the Start button is a Stop button (and OnStart only stops).
 bool StopState(int state) {
-    return state == kBurning || state == kCreatingImage || state == kDemultiplexing;
+    return state == kBurning || state == kCreatingImage || state == kDemultiplexing ||
+           state == kMultiplexing || state == kAuthoring;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // A stop asked from outside the window, such as a signal to pellam-burn. It is given exactly as
 // the Stop button gives it, and only while the job shows that button enabled: a stage that cannot
-// stop (erasing, multiplexing, authoring) keeps the request until the next stage that can, and
+// stop (erasing) keeps the request until the next stage that can, and
 // finalizing refuses it, so the job then ends as it would have. Nothing here ever starts a job.
 #pragma once
 

@@ -218,6 +218,9 @@ int main(int argc, char** argv) {
     engines::EntryMultiplexer multiplexer(mplexEntry,
                                           mjpg ? reinterpret_cast<engines::MplexErrorEntry>(
                                                      loader.Symbol(mjpg, engines::kMplexErrorEntry))
+                                               : nullptr,
+                                          mjpg ? reinterpret_cast<engines::MplexAbortEntry>(
+                                                     loader.Symbol(mjpg, engines::kMplexAbortEntry))
                                                : nullptr);
     auto cd = mode == DISC_DVD ? nullptr : engines::MakeSystemCdEngine();
     auto dvd = mode == DISC_DVD ? engines::MakeSystemDvdEngine() : nullptr;

@@ -39,6 +39,9 @@ class DvdAuthor {
     // Why the last authoring failed, in the library's words; valid from its failure event on,
     // empty when it gave no reason.
     virtual std::string LastError() const { return {}; }
+    // Ends an authoring under way (from the caller's thread); it then reports its failure and
+    // leaves no VIDEO_TS behind.
+    virtual void Abort() {}
 };
 
 } // namespace engines

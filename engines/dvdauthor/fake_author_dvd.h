@@ -28,6 +28,9 @@ class FakeDvdAuthor : public DvdAuthor {
         return Report(kAuthorFailed);
     }
     std::string LastError() const override { return lastError_; }
+    // Only counted: the test then reports the stopped run's failure with Fail().
+    void Abort() override { ++aborts; }
+    int aborts = 0;
 
   private:
     AuthorDvdParam* running_ = nullptr;

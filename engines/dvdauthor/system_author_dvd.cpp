@@ -2,6 +2,7 @@
 
 #include "engines/dvdauthor/dvdauthor_output.h"
 #include "engines/dvdauthor/dvdauthor_project.h"
+#include "engines/dvdauthor/segment_format.h"
 #include "engines/tools/tool_process.h"
 
 #include <atomic>
@@ -26,6 +27,7 @@ struct AuthorJob {
     std::vector<std::string> segments;
     std::string output;
     bool pal = false, wide = false, letterBox = false;
+    unsigned aborts = 0; // SystemDvdAuthor::aborts_ when the job was given
 };
 
 class SystemDvdAuthor : public DvdAuthor {
@@ -33,6 +35,7 @@ class SystemDvdAuthor : public DvdAuthor {
     ~SystemDvdAuthor() override;
     void AuthorDVD(AuthorDvdParam* param) override;
     std::string LastError() const override;
+    void Abort() override;
 
   private:
     struct Worker {
@@ -49,6 +52,8 @@ class SystemDvdAuthor : public DvdAuthor {
     std::string lastError_;
     std::set<ToolProcess*> running_;
     std::atomic<bool> stopping_{false};
+    // Raised by each Abort; a run that sees it change since its start has been stopped.
+    std::atomic<unsigned> aborts_{0};
 };
 
 void Log(const std::string& text) {
@@ -112,6 +117,7 @@ void SystemDvdAuthor::AuthorDVD(AuthorDvdParam* param) {
     job.pal = param->tvSystem == 1;
     job.wide = param->aspect == 1;
     job.letterBox = param->letterBox == 1;
+    job.aborts = aborts_;
 
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = workers_.begin(); it != workers_.end();) {
@@ -141,6 +147,13 @@ void SystemDvdAuthor::AuthorDVD(AuthorDvdParam* param) {
     });
 }
 
+void SystemDvdAuthor::Abort() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++aborts_;
+    for (ToolProcess* p : running_)
+        p->Signal(SIGTERM);
+}
+
 std::string SystemDvdAuthor::LastError() const {
     std::lock_guard<std::mutex> guard(lock_);
     return lastError_;
@@ -152,6 +165,7 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
         engines::Log(text);
         if (error.empty()) error = text;
     };
+    const unsigned aborts = job.aborts;
     if (job.segments.empty() || job.output.empty()) {
         Log("no segments or no output folder");
         return false;
@@ -180,11 +194,21 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
             project.letterBox = job.letterBox;
             std::uint64_t total = 0;
             fs::create_directory(staging.Path() + "/in", ec);
+            bool mismatch = false;
             for (std::size_t i = 0; i < job.segments.size(); ++i) {
                 const std::string& segment = job.segments[i];
                 std::error_code sizeError;
                 std::uintmax_t size = fs::file_size(segment, sizeError);
                 if (!sizeError) total += size;
+                // The project's format would be stamped over a stream that differs (its aspect
+                // flag rewritten): such a disc would not describe its files, so none is made.
+                std::optional<SegmentFormat> format = ReadSegmentFormat(segment);
+                if (format && (format->pal != job.pal || format->wide != job.wide)) {
+                    Log(segment + " is " + DescribeFormat(format->pal, format->wide) +
+                        ", but the disc is set to " + DescribeFormat(job.pal, job.wide) + ".");
+                    mismatch = true;
+                    break;
+                }
                 std::string vob = segment;
                 if (!IsPlainVobPath(vob)) {
                     // A name the control file cannot carry as it is goes by a plain link.
@@ -199,7 +223,9 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
             }
             std::string xmlPath = staging.Path() + "/project.xml";
             std::string dvd = staging.Path() + "/dvd";
-            if (!WriteFile(xmlPath, MakeDvdauthorXml(project))) {
+            if (mismatch) {
+                // logged above
+            } else if (!WriteFile(xmlPath, MakeDvdauthorXml(project))) {
                 Log("cannot write " + xmlPath);
             } else {
                 ok = true;
@@ -212,7 +238,7 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
                         std::lock_guard<std::mutex> guard(lock_);
                         running_.insert(&process);
                     }
-                    if (Stopping()) process.Signal(SIGTERM);
+                    if (Stopping() || aborts_ != aborts) process.Signal(SIGTERM);
                     DvdauthorOutput reader(total);
                     bool vobsDone = false;
                     int exitStatus = process.Wait([&](const std::string& line) {
@@ -230,7 +256,8 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
                     if (reader.Failed()) Log(reader.ErrorText());
                     if (exitStatus != 0)
                         Log("dvdauthor ended with status " + std::to_string(exitStatus));
-                    ok = exitStatus == 0 && !reader.Failed() && !Stopping();
+                    if (aborts_ != aborts) Log("stopped");
+                    ok = exitStatus == 0 && !reader.Failed() && !Stopping() && aborts_ == aborts;
                 }
                 fs::path built = fs::path(dvd) / "VIDEO_TS";
                 if (ok && !(fs::is_regular_file(built / "VIDEO_TS.IFO", ec) &&

@@ -22,6 +22,21 @@ void FakeMplex::Release() {
     released_.notify_all();
 }
 
+void FakeMplex::Abort() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++aborts_;
+        if (held_) abortRun_ = true;
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+int FakeMplex::Aborts() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return aborts_;
+}
+
 void FakeMplex::mplex(MplexParam* param) {
     Call call;
     call.param = *param;
@@ -38,6 +53,10 @@ void FakeMplex::mplex(MplexParam* param) {
         if (calls_.size() < script.size()) run = script[calls_.size()];
         lastError_ = calls_.size() < reasons.size() ? reasons[calls_.size()] : "";
         calls_.push_back(call);
+        if (abortRun_) {
+            abortRun_ = false;
+            run = {{}, 1};
+        }
     }
     for (std::size_t i = 0; i < run.segmentBytes.size(); ++i) {
         // The burner's %d is the last one; a '%' in the folder part stays as it is.

@@ -36,6 +36,9 @@ class FakeMplex : public Multiplexer {
 
     void mplex(MplexParam* param) override;
     std::string LastError() const override;
+    // Ends a held call as a stopped run: no segment, status 1, and the hold is released.
+    void Abort() override;
+    int Aborts() const;
 
   private:
     mutable std::mutex lock_;
@@ -43,6 +46,8 @@ class FakeMplex : public Multiplexer {
     std::string lastError_;
     std::condition_variable released_;
     bool held_ = false;
+    int aborts_ = 0;
+    bool abortRun_ = false;
 };
 
 } // namespace engines

@@ -9,6 +9,8 @@
 namespace engines {
 
 constexpr std::int32_t kMplexStatusUnset = 9999;
+// Audio streams a DVD title carries, and so the most the input list holds after the video.
+constexpr int kMaxMplexAudioInputs = 8;
 
 #pragma pack(push, 1)
 struct MplexParam {
@@ -25,7 +27,7 @@ struct MplexParam {
     std::int32_t value32; // 0
     std::uint8_t value36; // 0
     std::uint8_t unset37[3];
-    const char* const* inputs; // video path, audio path, null
+    const char* const* inputs; // video path, audio paths (up to 8), null
     char pattern[260];
     std::uint8_t value304; // 1
     std::uint8_t unset305[3];
@@ -56,6 +58,9 @@ using MplexEntry = int (*)(MplexParam* param);
 // thread's last failed run, "" after a good one.
 using MplexErrorEntry = const char* (*)();
 constexpr char kMplexErrorEntry[] = "mplex_error";
+// Its third export, also missing from older builds: ends every run under way.
+using MplexAbortEntry = void (*)();
+constexpr char kMplexAbortEntry[] = "mplex_abort";
 
 class Multiplexer {
   public:
@@ -65,13 +70,16 @@ class Multiplexer {
     // Why the calling thread's last mplex call failed, in the multiplexer's words; "" when it
     // succeeded or gave no reason.
     virtual std::string LastError() const { return {}; }
+    // Ends a run under way from another thread; it then fails. Without this, a run ends by itself.
+    virtual void Abort() {}
 };
 
 // A Multiplexer over the entry points looked up in the library.
 class EntryMultiplexer : public Multiplexer {
   public:
-    explicit EntryMultiplexer(MplexEntry entry, MplexErrorEntry errorEntry = nullptr)
-        : entry_(entry), errorEntry_(errorEntry) {}
+    explicit EntryMultiplexer(MplexEntry entry, MplexErrorEntry errorEntry = nullptr,
+                              MplexAbortEntry abortEntry = nullptr)
+        : entry_(entry), errorEntry_(errorEntry), abortEntry_(abortEntry) {}
     void mplex(MplexParam* param) override {
         if (entry_) entry_(param);
     }
@@ -79,10 +87,14 @@ class EntryMultiplexer : public Multiplexer {
         const char* text = errorEntry_ ? errorEntry_() : nullptr;
         return text ? text : "";
     }
+    void Abort() override {
+        if (abortEntry_) abortEntry_();
+    }
 
   private:
     MplexEntry entry_;
     MplexErrorEntry errorEntry_;
+    MplexAbortEntry abortEntry_;
 };
 
 } // namespace engines

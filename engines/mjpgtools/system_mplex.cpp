@@ -2,8 +2,11 @@
 
 #include "engines/tools/tool_process.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,21 +73,62 @@ std::string MplexSegmentPath(const std::string& pattern, int segment) {
     return path;
 }
 
-std::vector<std::string> MplexCommand(const MplexParam& param) {
+std::string LpcmFileSuffix(const LpcmFormat& format) {
+    return "." + Decimal(format.rate) + "-" + Decimal(format.channels) + "-" +
+           Decimal(format.bits) + ".lpcm";
+}
+
+bool ParseLpcmFileName(const std::string& path, LpcmFormat& format) {
+    const std::string end = ".lpcm";
+    if (path.size() <= end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0)
+        return false;
+    std::size_t dot = path.rfind('.', path.size() - end.size() - 1);
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    int rate = 0, channels = 0, bits = 0;
+    char rest = 0;
+    std::string numbers = path.substr(dot + 1, path.size() - end.size() - dot - 1);
+    if (std::sscanf(numbers.c_str(), "%6d-%1d-%2d%c", &rate, &channels, &bits, &rest) != 3)
+        return false;
+    if ((rate != 48000 && rate != 96000) || channels < 1 || channels > 8 ||
+        (bits != 16 && bits != 20 && bits != 24))
+        return false;
+    format = {rate, channels, bits};
+    return true;
+}
+
+std::vector<std::string> MplexCommand(const MplexParam& param, int runIn) {
     if (!param.inputs || !param.inputs[0] || !*param.inputs[0]) return {};
     std::string pattern = MplexOutputPattern(PatternOf(param));
     if (pattern.empty()) return {};
     std::vector<std::string> argv = {"mplex", "-v", "1", "-f", "8"};
+    if (runIn > 0) {
+        argv.push_back("-R");
+        argv.push_back(Decimal(runIn));
+    }
     if (param.value12 > 0 && param.value12 <= kMaxSegmentMegabytes) {
         argv.push_back("-S");
         argv.push_back(Decimal(param.value12));
+    }
+    std::vector<std::string> inputs = {param.inputs[0]};
+    std::string lpcm;
+    for (int i = 1; i <= kMaxMplexAudioInputs && param.inputs[i]; ++i) {
+        if (!*param.inputs[i]) continue;
+        inputs.push_back(param.inputs[i]);
+        LpcmFormat format;
+        if (ParseLpcmFileName(inputs.back(), format))
+            lpcm += (lpcm.empty() ? "" : ",") + Decimal(format.rate) + ":" +
+                    Decimal(format.channels) + ":" + Decimal(format.bits);
+    }
+    if (!lpcm.empty()) {
+        argv.push_back("-L");
+        argv.push_back(lpcm);
     }
     argv.push_back("-o");
     argv.push_back(pattern);
     // Inputs after "--" so that a path beginning with '-' is never read as an option.
     argv.push_back("--");
-    argv.push_back(param.inputs[0]);
-    if (param.inputs[1] && *param.inputs[1]) argv.push_back(param.inputs[1]);
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
     return argv;
 }
 
@@ -98,37 +142,95 @@ void Report(const std::string& text) {
     if (t_lastError.empty()) t_lastError = text;
 }
 
+// The runs under way, so that an abort from another thread reaches them; `aborting` fails a run
+// that is only about to start.
+std::mutex g_runsLock;
+std::set<ToolProcess*> g_runs;
+unsigned g_abortGeneration = 0;
+
+bool Register(ToolProcess* process, unsigned generation) {
+    std::lock_guard<std::mutex> hold(g_runsLock);
+    if (generation != g_abortGeneration) return false;
+    g_runs.insert(process);
+    return true;
+}
+
+void Unregister(ToolProcess* process) {
+    std::lock_guard<std::mutex> hold(g_runsLock);
+    g_runs.erase(process);
+}
+
+unsigned AbortGeneration() {
+    std::lock_guard<std::mutex> hold(g_runsLock);
+    return g_abortGeneration;
+}
+
+// One mplex run: its exit status (-1 when it did not start); `underRun` tells whether it said
+// that data would reach the decoder too late. Errors go to the thread's reasons only when
+// `report` is set, so that a retried attempt leaves the retry's reasons.
+int RunOnce(const std::vector<std::string>& argv, unsigned generation, bool& underRun,
+            std::vector<std::string>& errors) {
+    underRun = false;
+    ToolProcess process;
+    if (!process.Start(argv)) {
+        errors.push_back(process.ErrorText());
+        return -1;
+    }
+    if (!Register(&process, generation)) {
+        process.Signal(SIGTERM);
+        errors.push_back("stopped");
+    }
+    int exitStatus = process.Wait([&](const std::string& line) {
+        if (line.find("under-run") != std::string::npos ||
+            line.find("too late") != std::string::npos)
+            underRun = true;
+        if (line.rfind("**ERROR", 0) == 0) errors.push_back(line);
+    });
+    Unregister(&process);
+    return exitStatus;
+}
+
 } // namespace
 
 const char* MplexLastError() {
     return t_lastError.c_str();
 }
 
+void AbortMplexRuns() {
+    std::lock_guard<std::mutex> hold(g_runsLock);
+    ++g_abortGeneration;
+    for (ToolProcess* p : g_runs)
+        p->Signal(SIGTERM);
+}
+
 std::int32_t RunMplex(MplexParam* param) {
     t_lastError.clear();
     if (!param) return kMplexBadRecord;
-    std::vector<std::string> argv = MplexCommand(*param);
-    if (argv.empty()) {
+    if (MplexCommand(*param).empty()) {
         Report("no video input or no %d in the segment pattern");
         param->status = kMplexBadRecord;
         return param->status;
     }
     std::string pattern = PatternOf(*param);
-    RemoveSegments(pattern);
+    const unsigned generation = AbortGeneration();
 
-    ToolProcess process;
     int exitStatus = -1;
-    if (!process.Start(argv)) {
-        Report(process.ErrorText());
-    } else {
-        exitStatus = process.Wait([](const std::string& line) {
-            if (line.rfind("**ERROR", 0) == 0) Report(line);
-        });
+    std::vector<std::string> errors;
+    for (int runIn : {kMplexRunIn, kMplexRetryRunIn}) {
+        RemoveSegments(pattern);
+        errors.clear();
+        bool underRun = false;
+        exitStatus = RunOnce(MplexCommand(*param, runIn), generation, underRun, errors);
+        if (exitStatus == 0 || !underRun || AbortGeneration() != generation) break;
+        std::fprintf(stderr, "mjpgTools: under-run with a run-in of %d, trying %d\n", runIn,
+                     kMplexRetryRunIn);
     }
+    for (const std::string& e : errors)
+        Report(e);
     std::int32_t status = kMplexOk;
     if (exitStatus != 0) {
         status = kMplexToolFailed;
-        Report("mplex ended with status " + std::to_string(exitStatus));
+        Report("mplex ended with status " + Decimal(exitStatus));
     } else if (!NonEmptyFile(MplexSegmentPath(pattern, 1))) {
         status = kMplexNoSegment;
         Report("mplex wrote no segment");

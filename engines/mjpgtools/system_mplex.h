@@ -17,6 +17,23 @@ enum : std::int32_t {
     kMplexBadRecord = 3,  // no input list, no video path, or a pattern without %d
 };
 
+// LPCM goes to mplex as a raw big-endian sample file whose name ends in
+// ".RATE-CHANNELS-BITS.lpcm": mplex knows LPCM only by the ".lpcm" ending and takes the format
+// from its command line, which is made from the names.
+struct LpcmFormat {
+    int rate = 48000;
+    int channels = 2;
+    int bits = 16;
+};
+std::string LpcmFileSuffix(const LpcmFormat& format);
+// False when the name does not end in such a suffix.
+bool ParseLpcmFileName(const std::string& path, LpcmFormat& format);
+
+// Run-in in frame intervals of the first attempt, and of the retry when mplex reports that data
+// would reach the decoder too late (its own run-in is too short for many encoders' streams).
+constexpr int kMplexRunIn = 12;
+constexpr int kMplexRetryRunIn = 30;
+
 // A larger MplexParam::value12 is taken as no limit.
 constexpr std::int32_t kMaxSegmentMegabytes = 1 << 20;
 
@@ -29,9 +46,11 @@ std::string MplexSegmentPath(const std::string& pattern, int segment);
 
 // The mplex command for the record, or empty when the record cannot be multiplexed. value12 is
 // the largest segment in megabytes (0 or less: no limit, as the burner passes).
-std::vector<std::string> MplexCommand(const MplexParam& param);
+// runIn: frame intervals, 0 for mplex's own choice.
+std::vector<std::string> MplexCommand(const MplexParam& param, int runIn = kMplexRunIn);
 
-// Runs mplex for the record, blocking, and sets param->status. Segments of an earlier run under
+// Runs mplex for the record, blocking, and sets param->status. A run that under-runs is made once
+// more with the longer run-in. Segments of an earlier run under
 // the same pattern are removed first, and a failed run leaves none behind, so that whatever
 // carries the pattern afterwards is the whole result of this run.
 std::int32_t RunMplex(MplexParam* param);
@@ -40,10 +59,14 @@ std::int32_t RunMplex(MplexParam* param);
 // mplex printed, or what kept it from running or from writing a segment.
 const char* MplexLastError();
 
+// Stops every mplex run of the process that is under way (they fail); safe from any thread.
+void AbortMplexRuns();
+
 class SystemMultiplexer : public Multiplexer {
   public:
     void mplex(MplexParam* param) override { RunMplex(param); }
     std::string LastError() const override { return MplexLastError(); }
+    void Abort() override { AbortMplexRuns(); }
 };
 
 } // namespace engines

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engines {
 
@@ -50,7 +51,7 @@ struct _mpgtx_demuxer_param_ {
     std::int32_t message; // 2026
     std::int32_t abort;   // 1 when the user confirms; use RequestDemuxAbort/DemuxAbortRequested
     char input[1024];
-    char outputBase[1024]; // the streams go to outputBase + ".m2v" and + ".mpa"
+    char outputBase[1024]; // the streams go to outputBase + ".m2v" and + ".mpa" (see below)
     float percent;         // 0 to 100; use SetDemuxPercent/DemuxPercent
     char errorText[256];
 };
@@ -78,6 +79,13 @@ void SetCheckRefusalReason(_mpgtx_check_param_& param, const std::string& reason
 // audio. At most 8 audio streams are kept, as many as a DVD takes.
 DvdFormat CheckDvdFormat(const _mpgtx_check_param_& param);
 void SetCheckDvdFormat(_mpgtx_check_param_& param, const DvdFormat& format);
+
+// The demultiplexer writes the video to base + ".m2v" and audio stream k (from 1, in the order
+// the streams first appear, at most eight) to DemuxAudioBase(base, k) + ".mpa" (MPEG audio,
+// AC-3) or + LpcmFileSuffix(...) (LPCM, engines/mjpgtools/system_mplex.h).
+std::string DemuxAudioBase(const std::string& base, int stream);
+// The audio stream files of `base` that exist, in stream order.
+std::vector<std::string> DemuxAudioPaths(const std::string& base);
 
 // The real checker and demultiplexer (engines/mpgtx/system_mpgtx.h) post their reports.
 class Mpgtx {

@@ -2,6 +2,7 @@
 
 #include "engines/checks/mpeg_compat.h"
 #include "engines/checks/program_stream.h"
+#include "engines/mjpgtools/system_mplex.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -111,21 +113,42 @@ class Output {
     int error_ = 0;
 };
 
-// The first audio stream found: MPEG audio, or AC-3 in private stream 1.
-struct AudioChoice {
-    int id = -1;
+// One audio stream of the file, written to its own elementary stream file.
+struct AudioTrack {
+    int id = 0;
     int subStream = -1;
-
-    bool Takes(const PsPacket& p) {
-        bool mpeg = p.streamId >= 0xC0 && p.streamId <= 0xDF;
-        bool ac3 = p.streamId == 0xBD && p.subStreamId >= 0x80 && p.subStreamId <= 0x87;
-        if (id < 0 && (mpeg || ac3)) {
-            id = p.streamId;
-            subStream = ac3 ? p.subStreamId : -1;
-        }
-        return id == p.streamId && (!ac3 || subStream == p.subStreamId) && (mpeg || ac3);
-    }
+    bool lpcm = false;
+    std::unique_ptr<Output> out;
 };
+
+enum class AudioKind { None, Mpeg, Ac3, Lpcm };
+
+AudioKind KindOf(const PsPacket& p) {
+    if (p.streamId >= 0xC0 && p.streamId <= 0xDF) return AudioKind::Mpeg;
+    if (p.streamId != 0xBD) return AudioKind::None;
+    if (p.subStreamId >= 0x80 && p.subStreamId <= 0x87) return AudioKind::Ac3;
+    if (p.subStreamId >= 0xA0 && p.subStreamId <= 0xA7) return AudioKind::Lpcm;
+    return AudioKind::None;
+}
+
+// Bytes of private stream 1 before the audio data: the sub-stream byte, the frame count and the
+// first access unit pointer, and for LPCM three bytes more of sample format.
+constexpr std::size_t kPrivateHeader = 4;
+constexpr std::size_t kLpcmHeader = 7;
+
+// The LPCM format in the private header's sixth byte; false for one mplex cannot carry.
+bool LpcmFormatOf(const std::uint8_t* data, std::size_t n, LpcmFormat& format) {
+    if (n < kLpcmHeader) return false;
+    const std::uint8_t b = data[5];
+    static constexpr int kBits[] = {16, 20, 24, 0};
+    static constexpr int kRates[] = {48000, 96000, 0, 0};
+    format.bits = kBits[b >> 6];
+    format.rate = kRates[(b >> 4) & 3];
+    format.channels = (b & 7) + 1;
+    return format.bits && format.rate;
+}
+
+constexpr std::uint8_t kSequenceEnd[] = {0x00, 0x00, 0x01, 0xB7};
 
 // Demultiplexes `input`; the error text, or empty on success. Partial outputs are removed.
 std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& input,
@@ -133,17 +156,18 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
     ProgramStreamReader reader;
     if (!reader.Open(input)) return reader.error();
     Output video(base + ".m2v");
-    Output audio(base + ".mpa");
     if (!video.Open()) return video.Failure();
-    if (!audio.Open()) {
+    std::vector<AudioTrack> tracks;
+    auto removeAll = [&] {
         video.Remove();
-        return audio.Failure();
-    }
+        for (AudioTrack& t : tracks)
+            t.out->Remove();
+    };
 
     std::string error;
-    AudioChoice choice;
     PsPack pack;
     int reported = 0;
+    std::uint8_t tail[4] = {0xFF, 0xFF, 0xFF, 0xFF}; // the video's last bytes
     const double size = static_cast<double>(reader.size());
     for (;;) {
         if (job.cancel) {
@@ -163,21 +187,46 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
         for (const PsPacket& p : pack.packets) {
             const std::uint8_t* data = pack.bytes.data() + p.payloadOffset;
             std::size_t n = p.payloadLength;
-            bool ok = true;
             if (p.streamId == 0xE0) {
-                ok = video.Write(data, n);
-                if (!ok) error = video.Failure();
-            } else if (choice.Takes(p)) {
-                // AC-3 comes after the sub-stream byte, the frame count and the first access
-                // unit pointer.
-                if (p.streamId == 0xBD) {
-                    data += n < 4 ? n : 4;
-                    n -= n < 4 ? n : 4;
+                if (!video.Write(data, n)) {
+                    error = video.Failure();
+                    break;
                 }
-                ok = audio.Write(data, n);
-                if (!ok) error = audio.Failure();
+                for (std::size_t i = n > 4 ? n - 4 : 0; i < n; ++i) {
+                    std::memmove(tail, tail + 1, 3);
+                    tail[3] = data[i];
+                }
+                continue;
             }
-            if (!ok) break;
+            AudioKind kind = KindOf(p);
+            if (kind == AudioKind::None) continue;
+            AudioTrack* track = nullptr;
+            for (AudioTrack& t : tracks)
+                if (t.id == p.streamId && t.subStream == p.subStreamId) track = &t;
+            if (!track) {
+                if (static_cast<int>(tracks.size()) == kMaxMplexAudioInputs) continue;
+                LpcmFormat format;
+                if (kind == AudioKind::Lpcm && !LpcmFormatOf(data, n, format)) continue;
+                const int number = static_cast<int>(tracks.size()) + 1;
+                std::string path = DemuxAudioBase(base, number) +
+                                   (kind == AudioKind::Lpcm ? LpcmFileSuffix(format) : ".mpa");
+                AudioTrack& t = tracks.emplace_back();
+                t.id = p.streamId;
+                t.subStream = p.subStreamId;
+                t.lpcm = kind == AudioKind::Lpcm;
+                t.out = std::make_unique<Output>(path);
+                if (!t.out->Open()) {
+                    error = t.out->Failure();
+                    break;
+                }
+                track = &t;
+            }
+            std::size_t skip = p.streamId != 0xBD ? 0 : track->lpcm ? kLpcmHeader : kPrivateHeader;
+            skip = n < skip ? n : skip;
+            if (!track->out->Write(data + skip, n - skip)) {
+                error = track->out->Failure();
+                break;
+            }
         }
         if (!error.empty()) break;
         int percent = size > 0 ? static_cast<int>(reader.position() * 100.0 / size) : 0;
@@ -188,13 +237,15 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
         }
     }
     if (error.empty() && video.bytes() == 0) error = "The file has no video stream.";
-    if (error.empty() && audio.bytes() == 0) error = "The file has no audio stream.";
+    if (error.empty() && tracks.empty()) error = "The file has no audio stream.";
+    // Without the end code the multiplexer never completes the last picture.
+    if (error.empty() && std::memcmp(tail, kSequenceEnd, sizeof kSequenceEnd) != 0 &&
+        !video.Write(kSequenceEnd, sizeof kSequenceEnd))
+        error = video.Failure();
     if (error.empty() && !video.Close()) error = video.Failure();
-    if (error.empty() && !audio.Close()) error = audio.Failure();
-    if (!error.empty()) {
-        video.Remove();
-        audio.Remove();
-    }
+    for (AudioTrack& t : tracks)
+        if (error.empty() && !t.out->Close()) error = t.out->Failure();
+    if (!error.empty()) removeAll();
     return error;
 }
 

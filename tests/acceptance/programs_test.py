@@ -250,9 +250,12 @@ def case_dvd_job(s, fixtures):
                         what="the file in the list")
 
     def choose_pal():
-        # The file is PAL; the window presets the files' TV type, and choosing it is taken.
+        # The file is PAL 16:9; the window presets the files' TV type and aspect, and choosing them
+        # is taken.
         s.click(burner.control_to_use("146", "1052", lambda c: c["enabled"]))
         burner.wait_control("146", "1052", lambda c: c.get("checked"), what="PAL chosen")
+        s.click(burner.control_to_use("146", "1054", lambda c: c["enabled"]))
+        burner.wait_control("146", "1054", lambda c: c.get("checked"), what="16:9 chosen")
 
     burn_into_image_recorder(s, burner, "ACCEPT", choose_pal)
     iso = os.path.join(discs(s), "ACCEPT.iso")

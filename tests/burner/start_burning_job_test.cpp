@@ -745,15 +745,31 @@ TEST_F(DvdJobTest, StopWhileDemultiplexingAsksThenAborts) {
     EXPECT_EQ(job->View().status, "Failed to demultiplex mpeg file.");
 }
 
+// The demultiplexer finished the file although its abort was asked: the job ends stopped and
+// takes the streams it wrote with it.
+TEST_F(DvdJobTest, ADemultiplexingThatEndsDespiteTheStopLeavesNoStreams) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    job->OnStart();
+    boxes.Answer(IDOK);
+    job->OnStart();
+    ASSERT_TRUE(mpgtx.AbortRequested());
+    ASSERT_TRUE(mpgtx.DemuxDone());
+    Pump();
+    EXPECT_FALSE(job->Job().Running());
+    EXPECT_EQ(Log().back(), "Failed!");
+    EXPECT_TRUE(mplex.Calls().empty());
+    EXPECT_FALSE(fs::exists(Work() + "000.m2v"));
+    EXPECT_FALSE(fs::exists(Work() + "000.mpa"));
+}
+
 // Stop was asked while a file was demultiplexed, and answered once it was being multiplexed:
-// the multiplexing (which cannot be interrupted) ends the job, no further file is touched.
+// the multiplexing running at the answer is ended, and no further file is touched.
 TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
     job->OnStart();
     ASSERT_EQ(job->Job().State(), 17);
-    // The first file's multiplexing runs at the answer: it cannot be interrupted, so the job
-    // ends where it ends instead of going on to the second file.
     mplex.Hold();
     struct Unhold {
         engines::FakeMplex& mplex;
@@ -766,8 +782,7 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
     EXPECT_FALSE(mpgtx.AbortRequested());
-    EXPECT_EQ(job->Job().State(), 14);
-    mplex.Release();
+    EXPECT_EQ(mplex.Aborts(), 1);
     ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
     EXPECT_EQ(mpgtx.demuxInputs.size(), 1u);
     std::vector<std::string> log = Log();
@@ -776,6 +791,7 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     EXPECT_EQ(job->View().startCaption, "Start");
     EXPECT_TRUE(job->View().startEnabled);
     EXPECT_TRUE(job->View().cancelEnabled);
+    EXPECT_FALSE(fs::exists(Work() + "000_1.mpg"));
 }
 
 TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
@@ -1044,67 +1060,63 @@ TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
     EXPECT_FALSE(late.stop.Given());
 }
 
-TEST_F(DvdJobTest, AStopWhileMultiplexingWaitsForTheNextFilesDemultiplexing) {
-    Writer(engines::FakeDvdMedium::BlankDvdR());
-    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
-    mplex.script = {{{4096}, 0}, {{4096}, 0}};
-    // The multiplexing is held while the stop is asked, however fast it would end.
-    mplex.Hold();
-    struct Unhold {
-        engines::FakeMplex& mplex;
-        ~Unhold() { mplex.Release(); }
-    } unhold{mplex};
-    job->OnStart();
-    ASSERT_TRUE(mpgtx.DemuxDone());
-    Pump();
-    ASSERT_EQ(job->Job().State(), 14);
-    // Multiplexing cannot stop: the request waits for the next step that can.
-    StopProbe probe;
-    probe.stop.Ask();
-    probe.Poll(*job);
-    EXPECT_EQ(probe.texts, std::vector<std::string>{kStopHeldText});
-    mplex.Release();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
-    ASSERT_EQ(job->Job().State(), 17);
-    EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
-    boxes.Answer(IDOK);
-    probe.Poll(*job);
-    EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
-    EXPECT_EQ(boxes.Texts().back(), kAbortDemuxQuestion);
-    EXPECT_TRUE(mpgtx.AbortRequested());
-    ASSERT_TRUE(mpgtx.DemuxFail("Aborted by user."));
-    Pump();
-    EXPECT_EQ(job->Job().State(), 0);
-    EXPECT_EQ(StartingLines(Log()), 1);
-    EXPECT_EQ(mpgtx.demuxInputs.size(), 2u); // the second file, never the first again
-    EXPECT_TRUE(author.calls.empty());
+// Multiplexing and authoring a full disc take minutes: a stop ends the running tool at once,
+// and the job leaves none of its segments behind.
+struct DvdStopTest : DvdJobTest {
+    // Stops the job of two files in `state` (14 while the second file is multiplexed, 11 while
+    // authoring).
+    void StopWhile(int state) {
+        Writer(engines::FakeDvdMedium::BlankDvdR());
+        Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
+        mplex.script = {{{4096}, 0}, {{4096}, 0}};
+        job->OnStart();
+        DemuxAndMux(0);
+        if (state == 14) mplex.Hold();
+        struct Unhold {
+            engines::FakeMplex& mplex;
+            ~Unhold() { mplex.Release(); }
+        } unhold{mplex};
+        ASSERT_TRUE(mpgtx.DemuxDone());
+        Pump();
+        if (state == 11) {
+            ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
+        }
+        ASSERT_EQ(job->Job().State(), state);
+        ASSERT_TRUE(fs::exists(Work() + "000_1.mpg"));
+        EXPECT_EQ(job->View().startCaption, "Stop");
+        EXPECT_TRUE(job->View().startEnabled);
+        EXPECT_FALSE(job->View().cancelEnabled);
+
+        StopProbe probe;
+        probe.stop.Ask();
+        boxes.Answer(IDOK);
+        probe.Poll(*job);
+        EXPECT_EQ(probe.steps, std::vector<Step>{Step::Given});
+        EXPECT_EQ(boxes.Texts().back(), state == 14 ? kAbortMuxQuestion : kAbortAuthorQuestion);
+        if (state == 14) {
+            EXPECT_EQ(mplex.Aborts(), 1);
+        } else {
+            EXPECT_EQ(author.aborts, 1);
+            ASSERT_TRUE(author.Fail("stopped"));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
+        std::vector<std::string> log = Log();
+        EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+                  (std::vector<std::string>{kAbortedByUserLog, "Failed!"}));
+        EXPECT_EQ(StartingLines(log), 1);
+        EXPECT_EQ(mpgtx.demuxInputs.size(), 2u);
+        EXPECT_EQ(author.calls.size(), state == 11 ? 1u : 0u);
+        EXPECT_EQ(testfiles::FilesIn(Work(), ".mpg").size(), 0u);
+        EXPECT_EQ(Count("Burn"), 0);
+    }
+};
+
+TEST_F(DvdStopTest, AStopWhileMultiplexingEndsMplexAndLeavesNoSegments) {
+    StopWhile(14);
 }
 
-TEST_F(DvdJobTest, AStopWhileAuthoringStopsTheBurnOnceItCan) {
-    Writer(engines::FakeDvdMedium::BlankDvdR());
-    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{4096}, 0}};
-    job->OnStart();
-    DemuxAndMux(0);
-    ASSERT_EQ(job->Job().State(), 11);
-    StopProbe probe;
-    probe.stop.Ask();
-    probe.Poll(*job);
-    EXPECT_EQ(probe.steps, std::vector<Step>{Step::Held});
-    // Whether the stop reaches the write before or after it began, the write ends aborted.
-    dvdEngine.PushAwaitAbort();
-    boxes.Answer(IDOK);
-    ASSERT_TRUE(author.Succeed());
-    ASSERT_TRUE(PumpUntil([&] {
-        probe.Poll(*job);
-        return job->Job().State() == 0;
-    }));
-    EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
-    EXPECT_EQ(boxes.Texts().back(), kAbortBurnQuestion);
-    const std::vector<std::string> log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Aborted by user"), log.end());
-    EXPECT_EQ(log.back(), "Failed!");
-    EXPECT_EQ(StartingLines(log), 1);
+TEST_F(DvdStopTest, AStopWhileAuthoringEndsDvdauthorAndLeavesNoSegments) {
+    StopWhile(11);
 }
 
 TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {

@@ -623,7 +623,9 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(WaitFor([&] { return Text("1032") == "Demultiplexing  50.00%"; }, 5));
     ASSERT_TRUE(mpgtx.DemuxDone());
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 11; }, 30));
-    EXPECT_FALSE(Get<QWidget>("1027")->isEnabled());
+    // Authoring can be stopped.
+    EXPECT_EQ(Text("1027"), "Stop");
+    EXPECT_TRUE(Get<QWidget>("1027")->isEnabled());
     ASSERT_EQ(author.calls.size(), 1u);
     EXPECT_EQ(author.calls[0].tvSystem, 0);
     EXPECT_EQ(author.calls[0].aspect, 0);

@@ -296,30 +296,54 @@ TEST_F(PellamBurn, SigintOrSigtermWhileTheImageIsBuiltStopsTheVcdJob) {
     }
 }
 
-// The DVD job's tools wait at a gate of the test: dvdauthor until the test opens it,
-// genisoimage (the Image Recorder's writer) for ever, so that only a stop ends it.
-TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobOnceItCanAndNeverRunsItAgain) {
-    for (const char* tool : {"dvdauthor", "genisoimage"})
-        if (!testcmd::HasProgram(tool)) GTEST_SKIP() << tool << " not installed";
+// dvdauthor waits at a gate of the test that is never opened: only a stop ends it. Authoring a
+// full disc takes minutes, so the stop ends it at once and the job leaves no work files.
+TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobAtOnceAndLeavesNoWorkFiles) {
+    if (!testcmd::HasProgram("dvdauthor")) GTEST_SKIP() << "dvdauthor not installed";
     const std::string tools = root + "/tools";
-    for (const char* tool : {"dvdauthor", "genisoimage"})
-        GateTool(tools, tool);
+    fs::create_directories(tools);
+    const std::string gate = tools + "/dvdauthor.gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const std::string script = tools + "/dvdauthor";
+    std::ofstream(script) << "#!/bin/sh\n: > '" << gate << ".reached'\nread go < '" << gate
+                          << "'\nexit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
     testenv::ScopedEnv path("PELLAM_TOOLS", tools.c_str());
-    Start({"--mode", "dvd", "--pal", Fixture("dvd_pal_mpa.mpg")});
-    ASSERT_TRUE(PollFor([&] { return fs::exists(tools + "/dvdauthor.gate.reached"); }, 120))
+    Start({"--mode", "dvd", "--pal", "--wide", Fixture("dvd_pal_mpa.mpg")});
+    ASSERT_TRUE(PollFor([&] { return fs::exists(gate + ".reached"); }, 120))
         << Read(out) << Read(err);
     ::kill(pid, SIGINT);
-    // Authoring cannot stop: the request waits. Then the authoring may go on.
-    ASSERT_TRUE(PollFor([&] { return Said("This step cannot be stopped"); }, 30)) << Read(err);
-    std::ofstream(tools + "/dvdauthor.gate") << "go\n";
-    const int status = Wait(120);
+    const int status = Wait(60);
     const std::string log = Read(out), said = Read(err);
     EXPECT_EQ(status, 3) << log << said;
-    EXPECT_NE(said.find("Would you really like to abort the burn"), std::string::npos) << said;
+    EXPECT_NE(said.find("It is creating the DVD image."), std::string::npos) << said;
     EXPECT_EQ(Count(log, "Starting..."), 1) << log;
     EXPECT_EQ(Count(log, "Demultiplexing mpeg file:"), 1) << log;
     EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to create DVD image"), std::string::npos) << log;
     EXPECT_TRUE(testfiles::FilesIn(Discs(), ".iso").empty());
+    // No half VIDEO_TS in the output folder, and no work folder of this job in the place the
+    // settings name (other tests' jobs may work there meanwhile: a folder no live job holds is
+    // a leftover).
+    const std::string settings = Settings();
+    const std::size_t at = settings.find("TempFolder=");
+    ASSERT_NE(at, std::string::npos) << settings;
+    const std::string place =
+        settings.substr(at + 11, settings.find_first_of("\r\n", at) - at - 11);
+    std::error_code ec;
+    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string folder = it->path().string();
+        // A job locks its folder before it marks it: marked and free means no job holds it.
+        if (!fs::exists(folder + "/.pellam-job")) continue;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) continue;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        EXPECT_FALSE(held && fs::exists(folder + "/.pellam-job")) << "left behind: " << folder;
+        ::close(fd);
+    }
+    if (fs::exists(root + "/home/Pellam"))
+        for (const auto& entry : fs::recursive_directory_iterator(root + "/home/Pellam"))
+            EXPECT_NE(entry.path().filename(), "VIDEO_TS") << entry.path();
 }
 
 // A settings file whose TempFolder names a folder called tmpPellam, with the user's file in it:

@@ -159,15 +159,34 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
     ASSERT_NE(entry, nullptr);
     engines::EntryMultiplexer multiplexer(entry);
 
+    // LPCM and a second stream, made here: every audio stream reaches the disc in its order.
+    const std::string lpcm = ::testing::TempDir() + "pellam-lpcm-ac3.mpg";
+    ASSERT_EQ(testcmd::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i "
+                                  "testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                                  "sine=sample_rate=48000 -t 1 -map 0 -map 1 -map 1 -target "
+                                  "ntsc-dvd -aspect 4:3 -ac 2 -c:a:0 pcm_s16be -c:a:1 ac3 '" +
+                                      lpcm + "'",
+                                  testcmd::Stderr::Dropped)
+                  .status,
+              0);
     struct Case {
         const char* name;
         std::vector<std::string> files;
         int tv;
+        int aspect; // the files'
         int chapters;
-        double seconds; // of one source file
+        double seconds;                 // of one source file
+        std::vector<std::string> audio; // lsdvd's formats, in order
     } cases[] = {
-        {"PAL, MPEG audio", {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")}, 1, 2, 0},
-        {"NTSC, AC-3", {Fixture("dvd_ntsc_ac3.mpg")}, 0, 1, 0},
+        {"PAL 16:9, MPEG audio",
+         {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")},
+         1,
+         1,
+         2,
+         0,
+         {"mpeg1"}},
+        {"NTSC 4:3, AC-3", {Fixture("dvd_ntsc_ac3.mpg")}, 0, 0, 1, 0, {"ac3"}},
+        {"NTSC 4:3, LPCM and AC-3", {lpcm}, 0, 0, 1, 0, {"lpcm", "ac3"}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +199,7 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         auto mpgtx = engines::MakeSystemMpgtx();
         auto author = engines::MakeSystemDvdAuthor();
         settings.tvType = c.tv;
-        settings.aspectRatio = 0;
+        settings.aspectRatio = c.aspect;
         settings.letterBox = 0;
         StartBurningServices s{clock, boxes, host, settings, DISC_DVD, c.files};
         s.dvdEngine = dvd.get();
@@ -200,7 +219,12 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         std::vector<fs::path> isos = testfiles::FilesIn(Discs(), ".iso");
         ASSERT_EQ(isos.size(), 1u);
         const std::string iso = isos[0].string();
-        std::string lsdvd = Shell("lsdvd -c '" + iso + "'");
+        std::string lsdvd = Shell("lsdvd -a -c '" + iso + "'");
+        std::vector<std::string> formats;
+        static const std::regex audioLine("Audio: \\d+, Language: [^,]*, Format: (\\w+)");
+        for (std::sregex_iterator i(lsdvd.begin(), lsdvd.end(), audioLine), end; i != end; ++i)
+            formats.push_back((*i)[1]);
+        EXPECT_EQ(formats, c.audio) << lsdvd;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(
             lsdvd, m, std::regex("Title: 01, Length: (\\d+):(\\d+):([\\d.]+) Chapters: (\\d+)")))

@@ -2,9 +2,11 @@
 // record, the segments read back with ffprobe.
 #include "dvd_media_support.h"
 #include "engines/mjpgtools/mplex.h"
+#include "engines/mjpgtools/system_mplex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -187,11 +189,21 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
          "exit 1\n",
          false, "**ERROR: [mplex] Could not write"},
         {"writes one segment", "echo data > \"$(printf \"$OUT\" 1)\"\nexit 0\n", true, ""},
+        // Many encoders' streams under-run with the short run-in: a longer one is tried.
+        {"under-runs with the first run-in",
+         "case \"$ALL\" in *'-R 30 '*) echo data > \"$(printf \"$OUT\" 1)\"; exit 0;; esac\n"
+         "echo data > \"$(printf \"$OUT\" 1)\"\n"
+         "echo '**ERROR: [mplex] MUX STATUS: Frame data under-runs detected!' >&2\nexit 1\n",
+         true, ""},
+        {"under-runs with every run-in",
+         "echo '**ERROR: [mplex] MUX STATUS: Frame data under-runs detected!' >&2\nexit 1\n", false,
+         "**ERROR: [mplex] MUX STATUS: Frame data under-runs detected!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string script = tools / "mplex";
         std::ofstream(script) << "#!/bin/sh\n"
+                                 "ALL=\"$* \"\n"
                                  "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
                               << c.script;
         ::chmod(script.c_str(), 0755);
@@ -206,6 +218,39 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
         setenv("PELLAM_TOOLS", saved.c_str(), 1);
     else
         unsetenv("PELLAM_TOOLS");
+}
+
+// Every audio stream goes to mplex after the video, in order; LPCM ones are known by their
+// names, whose format makes mplex's -L list.
+TEST(MplexCommand, TakesEveryAudioStreamAndTheLpcmFormatsFromTheirNames) {
+    struct Case {
+        std::vector<const char*> audio;
+        std::string lpcm; // the -L value, "" for none
+    } cases[] = {
+        {{"/w/000.mpa"}, ""},
+        {{"/w/000.mpa", "/w/000_a2.mpa", "/w/000_a3.48000-2-16.lpcm"}, "48000:2:16"},
+        {{"/w/000.96000-6-24.lpcm", "/w/000_a2.48000-1-16.lpcm"}, "96000:6:24,48000:1:16"},
+        // Not a format DVD-Video has: passed as it is, mplex then says what it makes of it.
+        {{"/w/000.44100-2-16.lpcm"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> inputs = {"/w/000.m2v"};
+        inputs.insert(inputs.end(), c.audio.begin(), c.audio.end());
+        inputs.push_back(nullptr);
+        engines::MplexParam param{};
+        engines::FillMplexParam(param, inputs.data(), "/w/000_%d.mpg");
+        std::vector<std::string> argv = engines::MplexCommand(param);
+        SCOPED_TRACE(::testing::PrintToString(argv));
+        auto at = std::find(argv.begin(), argv.end(), "--");
+        ASSERT_NE(at, argv.end());
+        EXPECT_EQ(std::vector<std::string>(at + 1, argv.end()),
+                  std::vector<std::string>(inputs.begin(), inputs.end() - 1));
+        auto l = std::find(argv.begin(), at, "-L");
+        EXPECT_EQ(l == at ? "" : *(l + 1), c.lpcm);
+        auto r = std::find(argv.begin(), at, "-R");
+        ASSERT_NE(r, at);
+        EXPECT_EQ(*(r + 1), std::to_string(engines::kMplexRunIn));
+    }
 }
 
 } // namespace

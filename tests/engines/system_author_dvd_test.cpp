@@ -1,6 +1,7 @@
 // The authoring library over dvdauthor: real runs on segments multiplexed from the DVD fixtures,
 // read back with lsdvd; failures; and a fake dvdauthor replaying recorded output.
 #include "dvd_media_support.h"
+#include "engines/dvdauthor/segment_format.h"
 #include "engines/dvdauthor/system_author_dvd.h"
 #include "engines/mjpgtools/system_mplex.h"
 #include "platform/manual_message_loop.h"
@@ -266,13 +267,60 @@ TEST_F(SystemAuthorDvd, FailuresReportZeroAndLeaveNoDvd) {
         SCOPED_TRACE(c.what);
         window_.events.clear();
         std::string output = out_ / ("DVD" + std::to_string(run++));
-        Author(c.segments, output, 1, 0, 0);
+        Author(c.segments, output, 1, 1, 0); // the fixture's PAL 16:9
         ExpectFailed(output);
         EXPECT_FALSE(Exists(output));
         // Why, in the library's words, for the burner's log.
         const std::string reason = author_->LastError();
         EXPECT_FALSE(reason.empty());
         EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    }
+}
+
+// dvdauthor would stamp the project's format over the stream (its aspect flag rewritten, so the
+// picture plays squeezed): a disc set otherwise than its files is refused, naming both.
+TEST_F(SystemAuthorDvd, ADiscSetOtherwiseThanItsFilesIsRefused) {
+    std::vector<std::string> segments = Segments(0, "dvd_pal_mpa.mpg", 1); // PAL 16:9
+    ASSERT_EQ(segments.size(), 1u);
+    struct Case {
+        int tv, aspect;
+        const char* reason;
+    } cases[] = {
+        {0, 1, "is PAL 16:9, but the disc is set to NTSC 16:9."},
+        {1, 0, "is PAL 16:9, but the disc is set to PAL 4:3."},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        window_.events.clear();
+        std::string output = out_ / ("DVD" + std::to_string(run++));
+        Author(segments, output, c.tv, c.aspect, 0);
+        ExpectFailed(output);
+        EXPECT_EQ(author_->LastError(), segments[0] + " " + c.reason);
+    }
+}
+
+TEST(SegmentFormat, ReadsLinesAndAspectOfTheFirstSequenceHeader) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        bool found, pal, wide;
+    } cases[] = {
+        // 720x576, aspect 2 (4:3), rate 3 (25), after a pack header's worth of other bytes
+        {{0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x23},
+         true,
+         true,
+         false},
+        {{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0, 0x34}, true, false, true}, // 720x480 16:9
+        {{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0}, false, false, false},     // cut short
+        {{0x00, 0x00, 0x01, 0xB8, 0x2D, 0x02, 0x40, 0x23}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<engines::SegmentFormat> f =
+            engines::ParseSegmentFormat(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(f.has_value(), c.found);
+        if (!f) continue;
+        EXPECT_EQ(f->pal, c.pal);
+        EXPECT_EQ(f->wide, c.wide);
     }
 }
 
@@ -355,30 +403,49 @@ TEST_F(SystemAuthorDvd, JudgesRecordedRuns) {
     }
 }
 
-TEST_F(SystemAuthorDvd, DestructionStopsARunningDvdauthor) {
-    testfiles::WriteAll(tools_ / "dvdauthor",
-                        "#!/bin/sh\n"
-                        "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
-                        "mkdir -p \"$OUT/VIDEO_TS\"\n"
-                        "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
-                        "exec sleep 600\n");
-    ::chmod((tools_ / "dvdauthor").c_str(), 0755);
-    setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
+// A dvdauthor that has begun the VOBs and then never ends, given one segment; returns once its
+// first progress has arrived. The output folder is out_ / "DVD".
+struct SystemAuthorDvdRunning : SystemAuthorDvd {
     std::string output = out_ / "DVD";
-    std::string segment = work_ / "000_1.mpg";
-    testfiles::WriteAll(segment, std::string(2048, '\0'));
-    param_.window = &window_;
-    param_.segments = {segment};
-    std::snprintf(param_.outputFolder, sizeof param_.outputFolder, "%s", output.c_str());
-    author_ = engines::MakeSystemDvdAuthor();
-    author_->AuthorDVD(&param_);
-    while (window_.events.empty())
-        loop_.PumpWait(std::chrono::milliseconds(200));
+    void StartNeverEndingDvdauthor() {
+        testfiles::WriteAll(tools_ / "dvdauthor",
+                            "#!/bin/sh\n"
+                            "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
+                            "mkdir -p \"$OUT/VIDEO_TS\"\n"
+                            "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
+                            "exec sleep 600\n");
+        ::chmod((tools_ / "dvdauthor").c_str(), 0755);
+        setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
+        std::string segment = work_ / "000_1.mpg";
+        testfiles::WriteAll(segment, std::string(2048, '\0'));
+        param_.window = &window_;
+        param_.segments = {segment};
+        std::snprintf(param_.outputFolder, sizeof param_.outputFolder, "%s", output.c_str());
+        author_ = engines::MakeSystemDvdAuthor();
+        author_->AuthorDVD(&param_);
+        while (window_.events.empty())
+            loop_.PumpWait(std::chrono::milliseconds(200));
+    }
+};
+
+TEST_F(SystemAuthorDvdRunning, DestructionStopsARunningDvdauthor) {
+    StartNeverEndingDvdauthor();
     author_.reset(); // returns once dvdauthor is gone and the thread has ended
     loop_.Pump();
     ASSERT_EQ(window_.events.size(), 1u);
     EXPECT_EQ(window_.events[0].what, engines::kAuthorBuildingVobs);
     EXPECT_FALSE(Exists(output + "/VIDEO_TS"));
+}
+
+// Stop while authoring: dvdauthor is ended, the failure is reported and no VIDEO_TS is left.
+TEST_F(SystemAuthorDvdRunning, AbortEndsARunningDvdauthor) {
+    StartNeverEndingDvdauthor();
+    author_->Abort();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window_.Ended() && std::chrono::steady_clock::now() < deadline)
+        loop_.PumpWait(std::chrono::milliseconds(100));
+    ExpectFailed(output);
+    EXPECT_FALSE(Exists(output));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engines/mpgtx/system_mpgtx.h"
 #include "mpeg_probe_support.h"
 #include "platform/manual_message_loop.h"
+#include "tests/command_output.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,6 +132,42 @@ TEST(SystemMpgtx, DemultiplexesTheDvdFixturesIntoStreamsFfprobeReadsAsTheSources
         EXPECT_GT(sourceSeconds, 0.5);
         EXPECT_NEAR(seconds, sourceSeconds, 0.05);
     }
+}
+
+// A file with three audio streams of the three DVD formats: each gets its own file in the
+// order the streams appear, LPCM as raw samples named with their format, and the video ends
+// with a sequence end code (ffmpeg writes none, and without it the last picture is lost).
+TEST(SystemMpgtx, WritesEveryAudioStreamInOrderAndEndsTheVideo) {
+    if (!HaveFfprobe() || !testcmd::HasProgram("ffmpeg")) GTEST_SKIP() << "no ffmpeg";
+    Bench s;
+    const std::string source = s.dir / "three.mpg";
+    ASSERT_EQ(testcmd::RunCommand(
+                  "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi "
+                  "-i sine=sample_rate=48000 -t 1 -map 0 -map 1 -map 1 -map 1 -target pal-dvd "
+                  "-ac 2 -c:a:0 mp2 -b:a:0 224k -c:a:1 ac3 -c:a:2 pcm_s16be '" +
+                      source + "'",
+                  testcmd::Stderr::Dropped)
+                  .status,
+              0);
+    const std::string base = s.dir / "000";
+    ASSERT_TRUE(s.Demux(source, base));
+    ASSERT_EQ(s.window.got.back().lParam, 0);
+
+    std::vector<std::string> audio = DemuxAudioPaths(base);
+    ASSERT_EQ(audio, (std::vector<std::string>{base + ".mpa", base + "_a2.mpa",
+                                               base + "_a3.48000-2-16.lpcm"}));
+    EXPECT_EQ(ProbeValue("-show_entries stream=codec_name", audio[0]), "mp2");
+    EXPECT_EQ(ProbeValue("-show_entries stream=codec_name", audio[1]), "ac3");
+    // One second of 16-bit stereo at 48 kHz, give or take the last packet.
+    EXPECT_NEAR(static_cast<double>(fs::file_size(audio[2])), 48000 * 4, 48000 * 4 / 10);
+
+    std::vector<unsigned char> video = ReadBytes(base + ".m2v");
+    ASSERT_GE(video.size(), 4u);
+    EXPECT_EQ(std::vector<unsigned char>(video.end() - 4, video.end()),
+              (std::vector<unsigned char>{0x00, 0x00, 0x01, 0xB7}));
+    const std::string frames = "-count_frames -select_streams v:0 -show_entries "
+                               "stream=nb_read_frames";
+    EXPECT_EQ(ProbeValue(frames, base + ".m2v"), ProbeValue(frames, source));
 }
 
 TEST(SystemMpgtx, AnAbortedDemultiplexFailsAndLeavesNoStreams) {

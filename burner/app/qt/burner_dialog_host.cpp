@@ -35,6 +35,9 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
             reinterpret_cast<engines::MplexEntry>(g_pfnMplex),
             g_hMjpgTools ? reinterpret_cast<engines::MplexErrorEntry>(
                                loader.Symbol(g_hMjpgTools, engines::kMplexErrorEntry))
+                         : nullptr,
+            g_hMjpgTools ? reinterpret_cast<engines::MplexAbortEntry>(
+                               loader.Symbol(g_hMjpgTools, engines::kMplexAbortEntry))
                          : nullptr);
     } else {
         cd = engines::MakeSystemCdEngine();

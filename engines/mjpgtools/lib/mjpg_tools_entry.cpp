@@ -8,3 +8,7 @@ extern "C" __attribute__((visibility("default"))) int mplex(engines::MplexParam*
 extern "C" __attribute__((visibility("default"))) const char* mplex_error() {
     return engines::MplexLastError();
 }
+
+extern "C" __attribute__((visibility("default"))) void mplex_abort() {
+    engines::AbortMplexRuns();
+}
