@@ -12,12 +12,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
 using fuzz::Check;
 
 namespace {
+
+// The first audio stream is "000", the k-th "000_ak"; MPEG audio and AC-3 end in ".mpa", LPCM in
+// its format and ".lpcm".
+const std::regex kAudioName(R"(000(_a[2-8])?(\.mpa|\.[0-9]+-[0-9]+-[0-9]+\.lpcm))");
 
 struct Window : platform::MessageTarget {
     engines::_mpgtx_demuxer_param_* record = nullptr;
@@ -80,13 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& entry : fs::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
-        Check(name == "000.m2v" || name == "000.mpa");
+        Check(name == "000.m2v" || std::regex_match(name, kAudioName));
         Check(entry.is_regular_file());
         written += entry.file_size();
         ++files;
     }
-    // A failed run removes what it wrote; a finished one leaves both streams, of payload only.
-    Check(files == (bench.window.failed ? 0 : 2));
+    // A failed run removes what it wrote; a finished one leaves the video and one to eight audio
+    // streams, of payload only.
+    Check(bench.window.failed ? files == 0 : files >= 2 && files <= 9);
     Check(written <= size);
     fs::remove_all(out);
     return 0;
