@@ -341,9 +341,11 @@ TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobAtOnceAndLeavesNoWorkFiles)
         EXPECT_FALSE(held && fs::exists(folder + "/.pellam-job")) << "left behind: " << folder;
         ::close(fd);
     }
-    if (fs::exists(root + "/home/Pellam"))
-        for (const auto& entry : fs::recursive_directory_iterator(root + "/home/Pellam"))
+    if (fs::exists(root + "/home/Pellam")) {
+        for (const auto& entry : fs::recursive_directory_iterator(root + "/home/Pellam")) {
             EXPECT_NE(entry.path().filename(), "VIDEO_TS") << entry.path();
+        }
+    }
 }
 
 // A settings file whose TempFolder names a folder called tmpPellam, with the user's file in it:
