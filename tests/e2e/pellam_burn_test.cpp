@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,31 @@ struct PellamBurn : ::testing::Test {
                                    testcmd::Stderr::Captured);
     }
     std::string Settings() const { return Read(root + "/home/.config/Pellam/param.ini"); }
+    // The place DVD jobs make their work folders in, as the settings keep it.
+    std::string WorkPlace() const {
+        const std::string settings = Settings();
+        const std::size_t at = settings.find("TempFolder=");
+        if (at == std::string::npos) return "";
+        const std::size_t from = at + std::strlen("TempFolder=");
+        return settings.substr(from, settings.find_first_of("\r\n", from) - from);
+    }
+    // Work folders in the place that no job holds any more. Other tests' jobs may be working
+    // there meanwhile: a job locks its folder before it marks it, so marked and free means
+    // left behind.
+    static std::vector<std::string> AbandonedWorkFolders(const std::string& place) {
+        std::vector<std::string> left;
+        std::error_code ec;
+        for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string folder = it->path().string();
+            if (!fs::exists(folder + "/.pellam-job")) continue;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && fs::exists(folder + "/.pellam-job"))
+                left.push_back(folder);
+            ::close(fd);
+        }
+        return left;
+    }
     std::string Discs() const { return root + "/home/Pellam/discs"; }
 
     static std::string Read(const std::string& path) {
@@ -322,25 +348,11 @@ TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobAtOnceAndLeavesNoWorkFiles)
     EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed to create DVD image"), std::string::npos) << log;
     EXPECT_TRUE(testfiles::FilesIn(Discs(), ".iso").empty());
-    // No half VIDEO_TS in the output folder, and no work folder of this job in the place the
-    // settings name (other tests' jobs may work there meanwhile: a folder no live job holds is
-    // a leftover).
-    const std::string settings = Settings();
-    const std::size_t at = settings.find("TempFolder=");
-    ASSERT_NE(at, std::string::npos) << settings;
-    const std::string place =
-        settings.substr(at + 11, settings.find_first_of("\r\n", at) - at - 11);
-    std::error_code ec;
-    for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string folder = it->path().string();
-        // A job locks its folder before it marks it: marked and free means no job holds it.
-        if (!fs::exists(folder + "/.pellam-job")) continue;
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) continue;
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        EXPECT_FALSE(held && fs::exists(folder + "/.pellam-job")) << "left behind: " << folder;
-        ::close(fd);
-    }
+    // No work folder of this job left in the place the settings name, no half VIDEO_TS in the
+    // output folder.
+    const std::string place = WorkPlace();
+    ASSERT_FALSE(place.empty()) << Settings();
+    EXPECT_TRUE(AbandonedWorkFolders(place).empty());
     if (fs::exists(root + "/home/Pellam")) {
         for (const auto& entry : fs::recursive_directory_iterator(root + "/home/Pellam")) {
             EXPECT_NE(entry.path().filename(), "VIDEO_TS") << entry.path();
@@ -369,24 +381,9 @@ TEST_F(PellamBurn, AJobDeletesNoFolderItDidNotMake) {
         EXPECT_EQ(Read(docs + "thesis.odt"), "mine");
         if (std::string(c.mode) != "dvd") continue;
         // The place the job's folder was made in is kept in the settings.
-        const std::string settings = Settings();
-        const std::size_t at = settings.find("TempFolder=");
-        ASSERT_NE(at, std::string::npos) << settings;
-        const std::string place = settings.substr(at + 11, settings.find('\r', at) - at - 11);
+        const std::string place = WorkPlace();
         EXPECT_EQ(place.size() > 10 ? place.substr(place.size() - 10) : place, "tmpPellam/");
-        // Other tests' jobs may be working there meanwhile: a folder left behind is one with a
-        // job's mark that no job holds.
-        std::error_code ec;
-        for (fs::directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string folder = it->path().string();
-            if (!fs::exists(folder + "/.pellam-job")) continue;
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0) continue;
-            // Held by us, a folder whose mark is still there has no job to remove it.
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            EXPECT_FALSE(held && fs::exists(folder + "/.pellam-job")) << folder;
-            ::close(fd);
-        }
+        EXPECT_TRUE(AbandonedWorkFolders(place).empty());
     }
 }
 
