@@ -4,7 +4,7 @@
 # row per file (tab-separated, header first):
 #   file      name inside OUT_DIR
 #   chain     the encoder chain that made it
-#   verdict   accept (DVD-compliant) or refuse
+#   verdict   accept (DVD-compliant), or refuse:TEXT where TEXT is part of the reason given
 #   tv        PAL or NTSC for accepted files, - otherwise
 #   aspect    4:3 or 16:9 for accepted files, - otherwise
 #   audio     the audio streams in order, joined by '+' (mp2, ac3, lpcm), - for refused files
@@ -138,9 +138,11 @@ gst_mplex() {
 row gst_mplex.mpg "GStreamer mpeg2enc + mplex format=8, 16:9" accept PAL 16:9 mp2 gst_mplex
 
 # Files a DVD job must refuse.
-row bad_film_no_pulldown.mpg "ffmpeg mpeg2video 23.976 without pulldown" refuse - - - \
+row bad_film_no_pulldown.mpg "ffmpeg mpeg2video 23.976 without pulldown" \
+    "refuse:runs at 23.976 frames/s without pulldown flags" - - - \
     fdvd bad_film_no_pulldown.mpg film -target ntsc-dvd -r 24000/1001
-row bad_mpeg1_sif.mpg "ffmpeg -target ntsc-vcd (MPEG-1 352x240)" refuse - - - \
+row bad_mpeg1_sif.mpg "ffmpeg -target ntsc-vcd (MPEG-1 352x240, 44.1 kHz audio)" \
+    "refuse:is sampled at 44.1 kHz, but a DVD needs 48 kHz" - - - \
     ff -i "$s/sif.y4m" -i "$s/sif_44k.wav" -target ntsc-vcd "$out/bad_mpeg1_sif.mpg"
 # The first packs dropped: the file begins within a group of pictures, before any sequence header.
 mid_stream() {
@@ -148,8 +150,10 @@ mid_stream() {
     size=$(stat -c %s "$out/ff_pal_mp2.mpg") || return 1
     tail -c $((size - 20 * 2048)) "$out/ff_pal_mp2.mpg" > "$out/bad_mid_stream.mpg"
 }
-row bad_mid_stream.mpg "ffmpeg -target pal-dvd, first packs cut off" refuse - - - mid_stream
-row bad_ntsc_size_pal_rate.mpg "ffmpeg mpeg2video 720x480 at 25 fps" refuse - - - \
+row bad_mid_stream.mpg "ffmpeg -target pal-dvd, first packs cut off" \
+    "refuse:starts in the middle of a stream" - - - mid_stream
+row bad_ntsc_size_pal_rate.mpg "ffmpeg mpeg2video 720x480 at 25 fps" \
+    "refuse:The picture is 720x480 at 25 frames/s" - - - \
     fdvd bad_ntsc_size_pal_rate.mpg ntsc -target pal-dvd -s 720x480 -r 25
 
 {

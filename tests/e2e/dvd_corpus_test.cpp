@@ -33,15 +33,20 @@ std::vector<std::string> Split(const std::string& text, char by) {
     return parts;
 }
 
-// Made once into the build folder and kept for later runs.
-std::string CorpusFolder() {
+// Made once into the build folder and kept for later runs. `made` holds the maker's complaints
+// when a chain could not make its file (which would leave that file out of the manifest).
+std::string CorpusFolder(std::string* made = nullptr) {
+    static std::string complaints;
     static const std::string folder = [] {
         std::string out = fs::absolute("dvd_corpus").string();
-        testcmd::RunCommand("bash '" PELLAM_SOURCE_DIR "/tests/corpus/make_dvd_corpus.sh' '" + out +
-                                "' >/dev/null",
-                            testcmd::Stderr::Dropped);
+        auto r =
+            testcmd::RunCommand("bash '" PELLAM_SOURCE_DIR "/tests/corpus/make_dvd_corpus.sh' '" +
+                                    out + "' 2>&1 >/dev/null",
+                                testcmd::Stderr::Dropped);
+        if (r.status != 0) complaints = "exit " + std::to_string(r.status) + ": " + r.output;
         return out;
     }();
+    if (made) *made = complaints;
     return folder;
 }
 
@@ -135,11 +140,14 @@ struct DvdCorpus : ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 };
 
-TEST_F(DvdCorpus, EveryCompliantFileBecomesADiscThatDescribesIt) {
+TEST_F(DvdCorpus, EveryCompliantFileBecomesADiscThatDescribesItAndTheOthersAreRefused) {
     for (const char* tool : {"lsdvd", "mplayer", "isoinfo", "ffprobe", "dvdauthor", "mencoder",
                              "mpeg2enc", "gst-launch-1.0"})
         if (!testcmd::HasProgram(tool)) GTEST_SKIP() << tool << " is not installed";
     std::vector<CorpusRow> rows = Manifest();
+    std::string complaints;
+    CorpusFolder(&complaints);
+    ASSERT_EQ(complaints, "") << "every chain makes its file";
     ASSERT_FALSE(rows.empty()) << "no corpus in " << CorpusFolder();
     // One file's fatal failure ends only that file's checks.
     auto check = [&](const CorpusRow& row) {
@@ -149,11 +157,18 @@ TEST_F(DvdCorpus, EveryCompliantFileBecomesADiscThatDescribesIt) {
         fs::create_directories(home);
         testenv::ScopedHome scopedHome(home);
         testenv::ScopedEnv config("XDG_CONFIG_HOME", (home + "/.config").c_str());
-        std::string args = std::string("--mode dvd ") + (row.tv == "PAL" ? "--pal" : "--ntsc") +
-                           (row.aspect == "16:9" ? " --wide" : "");
-        auto run = testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' " + args + " '" +
-                                           source + "' </dev/null",
+        // No TV type or aspect given: the disc takes the file's own.
+        auto run = testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' --mode dvd '" + source +
+                                           "' </dev/null",
                                        testcmd::Stderr::Captured);
+        if (row.verdict.starts_with("refuse:")) {
+            // Refused as it is added, with its reason, and nothing made.
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(row.verdict.substr(7)), std::string::npos) << run.output;
+            EXPECT_FALSE(fs::exists(home + "/Pellam")) << run.output;
+            return;
+        }
+        ASSERT_EQ(row.verdict, "accept");
         ASSERT_EQ(run.status, 0) << run.output;
         std::vector<fs::path> isos = testfiles::FilesIn(home + "/Pellam/discs", ".iso");
         ASSERT_EQ(isos.size(), 1u) << run.output;
@@ -197,7 +212,7 @@ TEST_F(DvdCorpus, EveryCompliantFileBecomesADiscThatDescribesIt) {
         EXPECT_EQ(play.status, 0) << play.output;
     };
     for (const CorpusRow& row : rows)
-        if (row.verdict == "accept") check(row);
+        check(row);
 }
 
 } // namespace
