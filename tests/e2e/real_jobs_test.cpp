@@ -198,6 +198,11 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         auto dvd = engines::MakeSystemDvdEngine();
         auto mpgtx = engines::MakeSystemMpgtx();
         auto author = engines::MakeSystemDvdAuthor();
+        // The job goes before the engines it uses, however this case ends.
+        struct EndJob {
+            std::unique_ptr<CStartBurningJob>& job;
+            ~EndJob() { job.reset(); }
+        } endJob{job};
         settings.tvType = c.tv;
         settings.aspectRatio = c.aspect;
         settings.letterBox = 0;
