@@ -72,6 +72,11 @@ row ff_two_audio.mpg "ffmpeg -target pal-dvd, MP2 and AC-3" accept PAL 4:3 mp2+a
 row ff_lpcm.mpg "ffmpeg -target ntsc-dvd, LPCM" accept NTSC 4:3 lpcm \
     fdvd ff_lpcm.mpg ntsc -target ntsc-dvd -aspect 4:3 -b:v 5000k -c:a pcm_s16be
 
+# MPEG-1 video at 352x240 with 48 kHz sound, which DVD-Video carries too.
+row ff_mpeg1_sif.mpg "ffmpeg mpeg1video 352x240, MP2 48 kHz, -f dvd" accept NTSC 4:3 mp2 \
+    fdvd ff_mpeg1_sif.mpg sif -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 \
+    -c:a mp2 -b:a 224k -ar 48000 -f dvd
+
 # A whole file cut after one of its packs: the last pictures and sound end mid-way.
 cut_at_pack() {
     local from=$1 to=$2 size
