@@ -1,8 +1,22 @@
 #include "engines/checks/dvd_format.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace engines {
+
+TvSystem TvSystemOf(int lines, double frameRate) {
+    auto near = [frameRate](double wanted) { return std::fabs(frameRate - wanted) < 0.01; };
+    if ((lines == 480 || lines == 240) && near(30000.0 / 1001.0)) return TvSystem::Ntsc;
+    if ((lines == 576 || lines == 288) && near(25)) return TvSystem::Pal;
+    return TvSystem::Unknown;
+}
+
+DisplayAspect AspectOf(int videoVersion, int aspectCode) {
+    if (videoVersion == 1 || aspectCode == 1 || aspectCode == 2) return DisplayAspect::Standard;
+    if (aspectCode == 3) return DisplayAspect::Wide;
+    return DisplayAspect::Unknown;
+}
 
 const char* TvSystemName(TvSystem tv) {
     switch (tv) {

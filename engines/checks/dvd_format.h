@@ -28,6 +28,12 @@ struct DvdFormat {
     bool Known() const { return tv != TvSystem::Unknown && aspect != DisplayAspect::Unknown; }
 };
 
+// The title-set format a video stream's sequence header gives: its lines (480/240 at 29.97
+// frames/s are NTSC, 576/288 at 25 PAL) and its aspect code (MPEG-1 video has no display aspect
+// and plays as 4:3; MPEG-2 codes 1 and 2 are 4:3, 3 is 16:9).
+TvSystem TvSystemOf(int lines, double frameRate);
+DisplayAspect AspectOf(int videoVersion, int aspectCode);
+
 // "PAL", "NTSC"; "4:3", "16:9"; empty when unknown.
 const char* TvSystemName(TvSystem tv);
 const char* AspectName(DisplayAspect aspect);

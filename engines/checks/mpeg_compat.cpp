@@ -519,17 +519,8 @@ void FillDvdFacts(const Survey& s, MpegFacts& facts) {
     facts.pulldown = v.repeatFirstField;
     facts.pictureBeforeSequence = v.pictureBeforeSequence;
 
-    const int h = facts.height;
-    if ((h == 480 || h == 240) && Near(facts.frameRate, kNtscRate))
-        facts.dvd.tv = TvSystem::Ntsc;
-    else if ((h == 576 || h == 288) && Near(facts.frameRate, 25))
-        facts.dvd.tv = TvSystem::Pal;
-    // MPEG-1 video has no display aspect of its own and plays as 4:3. MPEG-2 square pixels
-    // (code 1) play as 4:3 too, as the authoring tool takes them.
-    if (facts.videoVersion == 1 || v.aspectCode == 1 || v.aspectCode == 2)
-        facts.dvd.aspect = DisplayAspect::Standard;
-    else if (v.aspectCode == 3)
-        facts.dvd.aspect = DisplayAspect::Wide;
+    facts.dvd.tv = TvSystemOf(facts.height, facts.frameRate);
+    facts.dvd.aspect = AspectOf(facts.videoVersion, v.aspectCode);
     for (const AudioStream& a : s.audio)
         facts.dvd.audio.push_back({a.codec, a.samplingRate, a.channels, a.bits});
 }

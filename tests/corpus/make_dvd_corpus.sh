@@ -77,6 +77,10 @@ row ff_mpeg1_sif.mpg "ffmpeg mpeg1video 352x240, MP2 48 kHz, -f dvd" accept NTSC
     fdvd ff_mpeg1_sif.mpg sif -c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 \
     -c:a mp2 -b:a 224k -ar 48000 -f dvd
 
+row ff_mpeg1_cif.mpg "ffmpeg mpeg1video 352x288, MP2 48 kHz, -f dvd" accept PAL 4:3 mp2 \
+    fdvd ff_mpeg1_cif.mpg pal -vf scale=352:288 -c:v mpeg1video -b:v 1150k -maxrate 1150k \
+    -bufsize 327680 -c:a mp2 -b:a 224k -ar 48000 -f dvd
+
 # A whole file cut after one of its packs: the last pictures and sound end mid-way.
 cut_at_pack() {
     local from=$1 to=$2 size
