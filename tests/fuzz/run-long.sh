@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for MINUTES each, one after the other (a 2-core machine runs one well),
-# and prints per target its executions, coverage and findings. Builds the targets first, in
+# Runs every fuzz target (or the NAMEs given, e.g. "ini_file") for MINUTES each, one after the
+# other (a 2-core machine runs one well), and prints per target its executions, coverage and findings. Builds the targets first, in
 # build-fuzz as CI does. Exits 1 when any target found something.
 set -euo pipefail
-if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -eq 0 ]; then
-  echo "usage: $0 MINUTES" >&2
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -eq 0 ]; then
+  echo "usage: $0 MINUTES [NAME...]" >&2
   exit 2
 fi
 minutes=$1
+shift
 cd "$(dirname "$0")/../.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
@@ -17,9 +18,19 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DPELLAM_FUZZ=ON -DPELLAM_TESTS=OFF -DPELLAM_BENCH=OFF
 fi
 targets=()
-for src in tests/fuzz/*_fuzz.cpp; do
-  targets+=("fuzz_$(basename "$src" _fuzz.cpp)")
-done
+if [ $# -gt 0 ]; then
+  for name in "$@"; do
+    if [ ! -f "tests/fuzz/${name}_fuzz.cpp" ]; then
+      echo "$0: no fuzz target named $name" >&2
+      exit 2
+    fi
+    targets+=("fuzz_$name")
+  done
+else
+  for src in tests/fuzz/*_fuzz.cpp; do
+    targets+=("fuzz_$(basename "$src" _fuzz.cpp)")
+  done
+fi
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 # Findings (crash-*, leak-*, timeout-*, oom-*) are kept here for reproduction.
