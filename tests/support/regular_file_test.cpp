@@ -1,5 +1,5 @@
-#include "platform/regular_file.h"
 #include "platform/temp_folder.h"
+#include "support/regular_file.h"
 
 #include "test_files.h"
 
@@ -40,9 +40,11 @@ TEST(RegularFile, SpecialFilesAreRefusedWithoutBeingWaitedOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(platform::SpecialFileReason(c.path), c.reason);
+        EXPECT_EQ(support::SpecialFileReason(c.path), c.reason);
+        EXPECT_FALSE(support::IsRegularFile(c.path));
+        EXPECT_EQ(support::RegularFileSize(c.path), std::nullopt);
         std::string why;
-        EXPECT_EQ(platform::OpenRegularFile(c.path, &why), -1);
+        EXPECT_EQ(support::OpenRegularFile(c.path, &why), -1);
         EXPECT_EQ(why, c.reason);
     }
     ::close(sock);
@@ -55,8 +57,11 @@ TEST(RegularFile, ARegularFileOpensForBlockingReads) {
     testfiles::WriteAll(file, "pack");
     ASSERT_EQ(::symlink(file.c_str(), (tmp.Path() + "link.mpg").c_str()), 0);
     for (const std::string& path : {file, tmp.Path() + "link.mpg"}) {
-        EXPECT_EQ(platform::SpecialFileReason(path), "");
-        const int fd = platform::OpenRegularFile(path);
+        EXPECT_EQ(support::SpecialFileReason(path), "");
+        EXPECT_TRUE(support::IsRegularFile(path, R_OK));
+        EXPECT_FALSE(support::IsRegularFile(path, X_OK)) << "written without the execute bit";
+        EXPECT_EQ(support::RegularFileSize(path), 4u);
+        const int fd = support::OpenRegularFile(path);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
         EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -66,9 +71,11 @@ TEST(RegularFile, ARegularFileOpensForBlockingReads) {
         ::close(fd);
     }
     // A missing file is not special; its opening says what is wrong.
-    EXPECT_EQ(platform::SpecialFileReason(tmp.Path() + "none.mpg"), "");
+    EXPECT_EQ(support::SpecialFileReason(tmp.Path() + "none.mpg"), "");
+    EXPECT_FALSE(support::IsRegularFile(tmp.Path() + "none.mpg"));
+    EXPECT_FALSE(support::IsRegularFile(""));
     std::string why;
-    EXPECT_EQ(platform::OpenRegularFile(tmp.Path() + "none.mpg", &why), -1);
+    EXPECT_EQ(support::OpenRegularFile(tmp.Path() + "none.mpg", &why), -1);
     EXPECT_EQ(why, "The file cannot be opened. No such file or directory.");
 }
 

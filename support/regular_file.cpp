@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "support/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace support {
 
 namespace {
 
@@ -24,6 +24,18 @@ std::string Refusal(mode_t mode) {
 }
 
 } // namespace
+
+bool IsRegularFile(const std::string& path, int accessMode) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (accessMode == 0 || ::access(path.c_str(), accessMode) == 0);
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
 
 std::string SpecialFileReason(const std::string& path) {
     struct stat st {};
@@ -60,4 +72,4 @@ int OpenRegularFile(const std::string& path, std::string* why) {
     return fd;
 }
 
-} // namespace platform
+} // namespace support
