@@ -23,26 +23,28 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n) {
 }
 
 void BM_EncodeForm2(benchmark::State& state) {
-    auto payload = RandomBytes(kForm2DataSize);
-    std::vector<std::uint8_t> raw(kRawSectorSize);
+    auto payload = RandomBytes(support::kForm2DataSize);
+    std::vector<std::uint8_t> raw(support::kRawSectorSize);
     std::uint32_t lsn = 0;
     for (auto _ : state) {
         MakeMode2Sector(raw.data(), payload.data(), lsn++, 1, 1, 0x62, 0x0F);
         benchmark::DoNotOptimize(raw.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRawSectorSize);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            support::kRawSectorSize);
 }
 BENCHMARK(BM_EncodeForm2);
 
 void BM_EncodeForm1(benchmark::State& state) {
-    auto payload = RandomBytes(kForm1DataSize);
-    std::vector<std::uint8_t> raw(kRawSectorSize);
+    auto payload = RandomBytes(support::kForm1DataSize);
+    std::vector<std::uint8_t> raw(support::kRawSectorSize);
     std::uint32_t lsn = 0;
     for (auto _ : state) {
         MakeMode2Sector(raw.data(), payload.data(), lsn++, 0, 0, 0x08, 0);
         benchmark::DoNotOptimize(raw.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRawSectorSize);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            support::kRawSectorSize);
 }
 BENCHMARK(BM_EncodeForm1);
 

@@ -28,7 +28,7 @@ int CVcdBinCue::SetArg(const char* key, const char* value) {
 
 bool CVcdBinCue::PutIndex(int index, std::int32_t lsn) {
     std::uint8_t msf[3];
-    LbaToMsf(static_cast<std::uint32_t>(lsn), msf);
+    support::LbaToMsf(static_cast<std::uint32_t>(lsn), msf);
     return PutText("    INDEX %2.2d %2.2x:%2.2x:%2.2x\r\n", index, msf[0], msf[1], msf[2]);
 }
 
@@ -43,7 +43,8 @@ int CVcdBinCue::SetCueSheet(CVcdImage* binSink, const VcdCueList& points) {
         case VCD_CUE_TRACK:
             ++track;
             if (!PutText("  TRACK %2.2d MODE2/%d\r\n    FLAGS DCP\r\n", track,
-                         sector2336_ ? 2336 : 2352))
+                         static_cast<int>(sector2336_ ? support::kMode2SectorSize
+                                                      : support::kRawSectorSize)))
                 return -1;
             if (previous && previous->kind == VCD_CUE_PREGAP && !PutIndex(0, previous->lsn))
                 return -1;
@@ -74,7 +75,7 @@ int CVcdBinCue::SetCueSheet(CVcdImage* binSink, const VcdCueList& points) {
 
 int CVcdBinCue::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
     if (!sector2352 || lsn < 0) return 1;
-    std::int64_t size = sector2336_ ? kMode2SectorSize : kRawSectorSize;
+    std::int64_t size = sector2336_ ? support::kMode2SectorSize : support::kRawSectorSize;
     const std::uint8_t* data = sector2336_ ? sector2352 + 16 : sector2352;
     return WriteAt(static_cast<std::int64_t>(lsn) * size, data, size) ? 0 : 1;
 }

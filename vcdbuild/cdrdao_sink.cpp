@@ -92,7 +92,7 @@ int CVcdCdrDao::SetCueSheet(CVcdImage* imageSink, const VcdCueList& points) {
                 return -1;
             }
             std::uint8_t msf[3];
-            LbaToMsf(static_cast<std::uint32_t>(point.lsn - trackStart), msf);
+            support::LbaToMsf(static_cast<std::uint32_t>(point.lsn - trackStart), msf);
             if (!PutText(" INDEX %2.2x:%2.2x:%2.2x\r\n", msf[0], msf[1], msf[2])) return -1;
             break;
         }
@@ -134,7 +134,7 @@ int CVcdCdrDao::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
         fileTrack_ = number;
         filePregap_ = pregap;
     }
-    std::int64_t size = sector2336_ ? kMode2SectorSize : kRawSectorSize;
+    std::int64_t size = sector2336_ ? support::kMode2SectorSize : support::kRawSectorSize;
     const std::uint8_t* data = sector2336_ ? sector2352 + 16 : sector2352;
     return WriteAt(static_cast<std::int64_t>(lsn - start->lsn) * size, data, size) ? 0 : 1;
 }

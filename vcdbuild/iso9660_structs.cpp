@@ -2,6 +2,7 @@
 
 #include "iso9660_text.h"
 #include "string_helpers.h"
+#include "support/cd_geometry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@ constexpr std::size_t kPvdDateExpiration = 847;
 constexpr std::size_t kPvdDateEffective = 864;
 
 void SetDescriptorHead(std::uint8_t* buffer, std::uint8_t type) {
-    std::memset(buffer, 0, kIsoSectorSize);
+    std::memset(buffer, 0, support::kForm1DataSize);
     buffer[0] = type;
     std::memcpy(buffer + 1, "CD001", 5);
     buffer[6] = 1;
@@ -25,10 +26,10 @@ void SetDescriptorHead(std::uint8_t* buffer, std::uint8_t type) {
 std::uint32_t WalkPathTable(const std::uint8_t* table, int* entries) {
     std::size_t off = 0;
     int n = 0;
-    while (off < kIsoSectorSize && table[off] != 0) {
+    while (off < support::kForm1DataSize && table[off] != 0) {
         const std::size_t len = table[off];
         const std::size_t entry = 8 + len + (len & 1);
-        if (off + entry > kIsoSectorSize) break;
+        if (off + entry > support::kForm1DataSize) break;
         off += entry;
         ++n;
     }
@@ -44,7 +45,7 @@ int PathTableAdd(CVcdLog& log, std::uint8_t* table, const char* name, std::uint3
     int entries = 0;
     const std::size_t off = WalkPathTable(table, &entries);
     const std::size_t entry = 8 + len + (len & 1);
-    if (len > 255 || off + entry > kIsoSectorSize) {
+    if (len > 255 || off + entry > support::kForm1DataSize) {
         log.Error("path table entry for '%s' does not fit into one sector", name);
         return -1;
     }
@@ -53,25 +54,21 @@ int PathTableAdd(CVcdLog& log, std::uint8_t* table, const char* name, std::uint3
     p[0] = static_cast<std::uint8_t>(len);
     p[1] = 0;
     if (bigEndian) {
-        Set32BE(p + 2, extent);
-        Set16BE(p + 6, parent);
+        support::StoreBE32(p + 2, extent);
+        support::StoreBE16(p + 6, parent);
     } else {
-        Set32LE(p + 2, extent);
-        Set16LE(p + 6, parent);
+        support::StoreLE32(p + 2, extent);
+        support::StoreLE16(p + 6, parent);
     }
     std::memcpy(p + 8, name, nameLen);
     return entries + 1;
-}
-
-unsigned Bcd(std::uint32_t v) {
-    return ((v / 10) << 4) | (v % 10);
 }
 
 } // namespace
 
 void SetXaSystemUse(std::uint8_t* dst, std::uint16_t attributes, std::uint8_t fileNumber) {
     std::memset(dst, 0, kXaSystemUseSize);
-    Set16BE(dst + 4, attributes);
+    support::StoreBE16(dst + 4, attributes);
     dst[6] = 'X';
     dst[7] = 'A';
     dst[8] = fileNumber;
@@ -87,10 +84,10 @@ void SetPvd(CVcdLog& log, std::uint8_t* buffer, const char* volumeId, const char
     SetBoth32(buffer + 80, volumeSpaceSize);
     SetBoth16(buffer + 120, 1);
     SetBoth16(buffer + 124, 1);
-    SetBoth16(buffer + 128, static_cast<std::uint16_t>(kIsoSectorSize));
+    SetBoth16(buffer + 128, static_cast<std::uint16_t>(support::kForm1DataSize));
     SetBoth32(buffer + 132, pathTableSize);
-    Set32LE(buffer + 140, lPathTableExtent);
-    Set32BE(buffer + 148, mPathTableExtent);
+    support::StoreLE32(buffer + 140, lPathTableExtent);
+    support::StoreBE32(buffer + 148, mPathTableExtent);
     if (rootRecord) std::memcpy(buffer + 156, rootRecord, kIsoRootRecordSize);
     buffer[156] = static_cast<std::uint8_t>(kIsoRootRecordSize);
     CopyPadded(log, buffer + 190, "", 128, IsoCharCheck::DCharacters);
@@ -138,7 +135,7 @@ int DirAddEntry(CVcdLog& log, std::uint8_t* dir, std::size_t dirBufferSize, cons
         return -1;
     }
     std::size_t dsize = GetBoth32(log, dir + 10);
-    if (dsize == 0 && dir[0] == 0) dsize = kIsoSectorSize;
+    if (dsize == 0 && dir[0] == 0) dsize = support::kForm1DataSize;
     if (dsize > dirBufferSize) dsize = dirBufferSize;
 
     const std::size_t nameLen = std::strlen(name);
@@ -161,8 +158,8 @@ int DirAddEntry(CVcdLog& log, std::uint8_t* dir, std::size_t dirBufferSize, cons
             offset = pos;
         }
     }
-    if (offset % kIsoSectorSize + length > kIsoSectorSize)
-        offset = (offset / kIsoSectorSize + 1) * kIsoSectorSize;
+    if (offset % support::kForm1DataSize + length > support::kForm1DataSize)
+        offset = (offset / support::kForm1DataSize + 1) * support::kForm1DataSize;
     if (offset + length > dsize) {
         log.Error("directory record for '%s' does not fit into the directory of %zu bytes", name,
                   dsize);
@@ -190,7 +187,7 @@ int DirAddEntry(CVcdLog& log, std::uint8_t* dir, std::size_t dirBufferSize, cons
 int DirInitNew(CVcdLog& log, std::uint8_t* dir, std::size_t dirBufferSize, std::uint32_t extent,
                std::uint32_t size, const std::uint8_t* systemUse, std::size_t systemUseLength,
                std::uint32_t parentExtent, std::uint32_t parentSize) {
-    if (size == 0 || size % kIsoSectorSize != 0 || size > dirBufferSize) {
+    if (size == 0 || size % support::kForm1DataSize != 0 || size > dirBufferSize) {
         log.Error("directory of %u bytes does not fit its buffer of %zu bytes", size,
                   dirBufferSize);
         return -1;
@@ -204,7 +201,7 @@ int DirInitNew(CVcdLog& log, std::uint8_t* dir, std::size_t dirBufferSize, std::
 }
 
 void PathTableInit(std::uint8_t* table) {
-    std::memset(table, 0, kIsoSectorSize);
+    std::memset(table, 0, support::kForm1DataSize);
 }
 
 std::uint32_t PathTableSize(const std::uint8_t* table) {
@@ -219,11 +216,4 @@ int PathTableAddL(CVcdLog& log, std::uint8_t* table, const char* name, std::uint
 int PathTableAddM(CVcdLog& log, std::uint8_t* table, const char* name, std::uint32_t extent,
                   std::uint16_t parent) {
     return PathTableAdd(log, table, name, extent, parent, true);
-}
-
-std::string FormatMsf(std::uint32_t sector) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2x:%.2x.%.2x", Bcd(sector / 4500), Bcd((sector / 75) % 60),
-                  Bcd(sector % 75));
-    return text;
 }

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <string>
 
-inline constexpr std::size_t kIsoSectorSize = 2048;
 inline constexpr std::size_t kIsoRootRecordSize = 34;
 inline constexpr std::size_t kXaSystemUseSize = 14;
 // Longest record the one-byte length field can hold.
@@ -68,6 +67,3 @@ int PathTableAddL(CVcdLog& log, std::uint8_t* table, const char* name, std::uint
                   std::uint16_t parent);
 int PathTableAddM(CVcdLog& log, std::uint8_t* table, const char* name, std::uint32_t extent,
                   std::uint16_t parent);
-
-// "mm:ss.ff" of a sector number, each part in BCD.
-std::string FormatMsf(std::uint32_t sector);

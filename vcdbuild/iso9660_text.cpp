@@ -48,57 +48,19 @@ void CopyPadded(CVcdLog& log, std::uint8_t* dst, const char* text, std::size_t w
     std::memset(dst + n, ' ', width - n);
 }
 
-void Set16LE(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Set16BE(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-
-void Set32LE(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void Set32BE(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
-}
-
 void SetBoth16(std::uint8_t* p, std::uint16_t v) {
-    Set16LE(p, v);
-    Set16BE(p + 2, v);
+    support::StoreLE16(p, v);
+    support::StoreBE16(p + 2, v);
 }
 
 void SetBoth32(std::uint8_t* p, std::uint32_t v) {
-    Set32LE(p, v);
-    Set32BE(p + 4, v);
-}
-
-std::uint16_t Get16LE(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint16_t Get16BE(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Get32LE(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-std::uint32_t Get32BE(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-           std::uint32_t{p[3]};
+    support::StoreLE32(p, v);
+    support::StoreBE32(p + 4, v);
 }
 
 std::uint32_t GetBoth32(CVcdLog& log, const std::uint8_t* p) {
-    const std::uint32_t le = Get32LE(p);
-    if (le != Get32BE(p + 4)) log.Warn("from_733: broken byte order");
+    const std::uint32_t le = support::LoadLE32(p);
+    if (le != support::LoadBE32(p + 4)) log.Warn("from_733: broken byte order");
     return le;
 }
 

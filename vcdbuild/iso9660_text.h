@@ -2,6 +2,7 @@
 // fields, numbers in both byte orders and the two date formats.
 #pragma once
 
+#include "support/byte_order.h"
 #include "vcd_log.h"
 
 #include <cstddef>
@@ -26,19 +27,11 @@ enum class IsoCharCheck { SevenBit, ACharacters, DCharacters };
 void CopyPadded(CVcdLog& log, std::uint8_t* dst, const char* text, std::size_t width,
                 IsoCharCheck check);
 
-void Set16LE(std::uint8_t* p, std::uint16_t v);
-void Set16BE(std::uint8_t* p, std::uint16_t v);
-void Set32LE(std::uint8_t* p, std::uint32_t v);
-void Set32BE(std::uint8_t* p, std::uint32_t v);
 // 4 bytes: LE then BE.
 void SetBoth16(std::uint8_t* p, std::uint16_t v);
 // 8 bytes: LE then BE.
 void SetBoth32(std::uint8_t* p, std::uint32_t v);
 
-std::uint16_t Get16LE(const std::uint8_t* p);
-std::uint16_t Get16BE(const std::uint8_t* p);
-std::uint32_t Get32LE(const std::uint8_t* p);
-std::uint32_t Get32BE(const std::uint8_t* p);
 // Reads an 8-byte both-order value; halves that disagree are warned about and the LE one wins.
 std::uint32_t GetBoth32(CVcdLog& log, const std::uint8_t* p);
 

@@ -3,6 +3,7 @@
 #include "iso9660_structs.h"
 #include "iso_path_rules.h"
 #include "string_helpers.h"
+#include "support/cd_geometry.h"
 
 #include <vector>
 
@@ -42,13 +43,13 @@ std::uint32_t DirectorySize(const CVcdDirNode& dir) {
     if (const auto* children = dir.Children()) {
         for (const auto& child : *children) {
             const std::size_t length = RecordSize(child->RecordName().size(), kXaSystemUseSize);
-            if (bytes % kIsoSectorSize + length > kIsoSectorSize)
-                bytes = (bytes / kIsoSectorSize + 1) * kIsoSectorSize;
+            if (bytes % support::kForm1DataSize + length > support::kForm1DataSize)
+                bytes = (bytes / support::kForm1DataSize + 1) * support::kForm1DataSize;
             bytes += length;
         }
     }
-    return static_cast<std::uint32_t>((bytes + kIsoSectorSize - 1) / kIsoSectorSize *
-                                      kIsoSectorSize);
+    return static_cast<std::uint32_t>((bytes + support::kForm1DataSize - 1) /
+                                      support::kForm1DataSize * support::kForm1DataSize);
 }
 
 } // namespace
@@ -158,7 +159,7 @@ std::uint32_t CVcdDirectory::GetSize() {
     ComputeSizes();
     std::uint32_t sectors = 0;
     PreOrder(root_, [&](CVcdDirNode& n) {
-        if (n.isDirectory) sectors += n.size / kIsoSectorSize;
+        if (n.isDirectory) sectors += n.size / support::kForm1DataSize;
     });
     return sectors;
 }
@@ -171,13 +172,13 @@ void CVcdDirectory::SetRootExtent(std::uint32_t extent) {
     PreOrder(root_, [&](CVcdDirNode& n) {
         if (!n.isDirectory) return;
         n.extent = next;
-        next += n.size / kIsoSectorSize;
+        next += n.size / support::kForm1DataSize;
     });
 }
 
 int CVcdDirectory::DumpDirectory(std::uint8_t* buffer, std::size_t bufferSize,
                                  std::uint32_t rootExtent) {
-    const std::size_t needed = std::size_t{GetSize()} * kIsoSectorSize;
+    const std::size_t needed = std::size_t{GetSize()} * support::kForm1DataSize;
     if (!buffer || bufferSize < needed) {
         log_.Error("directory buffer of %zu bytes is smaller than the %zu bytes needed", bufferSize,
                    needed);
@@ -187,7 +188,7 @@ int CVcdDirectory::DumpDirectory(std::uint8_t* buffer, std::size_t bufferSize,
     int result = 0;
     std::uint8_t su[kXaSystemUseSize];
     auto area = [&](const CVcdDirNode& dir) {
-        return buffer + std::size_t{dir.extent - rootExtent} * kIsoSectorSize;
+        return buffer + std::size_t{dir.extent - rootExtent} * support::kForm1DataSize;
     };
     PreOrder(root_, [&](CVcdDirNode& n) {
         if (result != 0) return;

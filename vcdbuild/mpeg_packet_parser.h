@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kMpegPackSize = 2324; // one Mode 2 Form 2 sector payload
+inline constexpr std::size_t kMpegPackSize = support::kForm2DataSize;
 
 // Parses the pack that starts at `buffer`, reading only `buffer[0..length)`. Clears
 // `ctx.packet`, fills it with the pack's flags and updates `ctx.stream`. Returns the length of the

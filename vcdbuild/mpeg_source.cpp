@@ -1,5 +1,8 @@
 #include "mpeg_source.h"
 
+#include "support/bcd_msf.h"
+#include "support/cd_geometry.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -10,17 +13,14 @@ constexpr std::uint32_t kScanWarningsSilenced = 9;
 // Scan information points at most this many seconds backward and forward.
 constexpr double kScanReach = 10.0;
 
-std::uint8_t ToBcdByte(std::uint32_t v) {
-    v = std::min<std::uint32_t>(v, 99);
-    return static_cast<std::uint8_t>(((v / 10) << 4) | (v % 10));
-}
-
 // A pack number as a disc time, minutes:seconds:frames in BCD with the top bit of seconds and
 // frames set, as SVCD scan information stores it.
 void PutScanOffset(std::uint8_t* field, std::uint32_t packetNo) {
-    field[0] = ToBcdByte(packetNo / 4500);
-    field[1] = static_cast<std::uint8_t>(ToBcdByte((packetNo / 75) % 60) | 0x80);
-    field[2] = static_cast<std::uint8_t>(ToBcdByte(packetNo % 75) | 0x80);
+    support::LbaToMsf(packetNo, field);
+    // Two BCD digits hold no more minutes than 99.
+    if (packetNo / support::kSectorsPerMinute > 99) field[0] = support::ToBcd(99);
+    field[1] |= 0x80;
+    field[2] |= 0x80;
 }
 
 void PutNoScanOffset(std::uint8_t* field) {

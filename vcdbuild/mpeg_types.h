@@ -1,6 +1,8 @@
 // Facts the MPEG program stream scanner gathers about a stream and about each of its packs.
 #pragma once
 
+#include "support/cd_geometry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +52,7 @@ inline constexpr int kMpegVideoStreams = 3; // stream ids 0xE0..0xE2
 inline constexpr int kMpegAudioStreams = 3; // stream ids 0xC0..0xC2
 inline constexpr int kMpegOgtChannels = 4;
 // A record takes at least 22 bytes of a pack (start codes, picture header, the 14-byte tag).
-inline constexpr int kMpegMaxScanInfo = 2324 / 22;
+inline constexpr int kMpegMaxScanInfo = static_cast<int>(support::kForm2DataSize / 22);
 
 // Frame rate and aspect ratio by the 4-bit codes of a sequence header.
 inline constexpr double kMpegFrameRates[16] = {

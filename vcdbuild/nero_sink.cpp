@@ -1,6 +1,7 @@
 #include "nero_sink.h"
 
 #include "sector_encoder.h"
+#include "support/byte_order.h"
 
 #include <cstring>
 #include <vector>
@@ -8,10 +9,9 @@
 namespace {
 
 void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
+    std::uint8_t bytes[4];
+    support::StoreBE32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void PutId(std::vector<std::uint8_t>& out, const char id[4]) {
@@ -80,17 +80,17 @@ int CVcdNero::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
         log_.Debug("ignoring %d", lsn);
         return 0;
     }
-    std::int64_t offset = position * static_cast<std::int64_t>(kMode2SectorSize);
-    if (!WriteAt(offset, sector2352 + 16, kMode2SectorSize)) return 1;
+    std::int64_t offset = position * static_cast<std::int64_t>(support::kMode2SectorSize);
+    if (!WriteAt(offset, sector2352 + 16, support::kMode2SectorSize)) return 1;
     if (static_cast<std::int64_t>(lsn) + 1 != endLsn_) return 0;
     log_.Debug("ENDLSN reached! (%d == %d)", lsn, static_cast<int>(position));
-    return WriteFooter(offset + static_cast<std::int64_t>(kMode2SectorSize));
+    return WriteFooter(offset + static_cast<std::int64_t>(support::kMode2SectorSize));
 }
 
 int CVcdNero::WriteFooter(std::int64_t offset) {
     // The footer's fields are 32-bit: an image that does not fit cannot be described.
     if (offset > 0xFFFFFFFFLL) return 1;
-    const std::int64_t sector = kMode2SectorSize;
+    const std::int64_t sector = support::kMode2SectorSize;
     std::vector<std::uint8_t> footer;
     PutId(footer, "ETNF");
     PutBe32(footer, static_cast<std::uint32_t>(20 * trackCount_));

@@ -1,6 +1,8 @@
 #include "pbc.h"
 
 #include "string_helpers.h"
+#include "support/byte_order.h"
+#include "support/cd_geometry.h"
 #include "vcd_project.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kPsdSectorSize = 2048;
 constexpr std::size_t kLotSize = 65536;
 constexpr std::uint16_t kNoTarget = 0xFFFF;
 constexpr std::uint16_t kMultiDefault = 0xFFFE;
@@ -25,11 +26,6 @@ constexpr std::uint32_t kMaxSegmentPins = 1980; // 1000..2979
 
 bool SvcdLike(const CVcdObj& project) {
     return project.type == VCD_TYPE_SVCD || project.type == VCD_TYPE_HQVCD;
-}
-
-void Put16(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    p[1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
 std::uint32_t RoundUp8(std::uint32_t size) {
@@ -204,19 +200,19 @@ void CPbcPlay::Write(const CVcdObj& project, std::uint8_t* record, bool extended
     const std::size_t count = ListCount(itemIds.size());
     record[0] = 0x10;
     record[1] = static_cast<std::uint8_t>(count);
-    Put16(record + 2, LidField(*this));
-    Put16(record + 4, TargetOffset(project, prevId, extended));
-    Put16(record + 6, TargetOffset(project, nextId, extended));
-    Put16(record + 8, TargetOffset(project, returnId, extended));
+    support::StoreBE16(record + 2, LidField(*this));
+    support::StoreBE16(record + 4, TargetOffset(project, prevId, extended));
+    support::StoreBE16(record + 6, TargetOffset(project, nextId, extended));
+    support::StoreBE16(record + 8, TargetOffset(project, returnId, extended));
     const double ticks = std::trunc(playingTime * 15);
     const std::uint32_t time = !(ticks > 0)    ? 0
                                : ticks > 65535 ? 65535
                                                : static_cast<std::uint32_t>(ticks);
-    Put16(record + 10, time);
+    support::StoreBE16(record + 10, time);
     record[12] = CodeWaitTime(project, waitTime);
     record[13] = CodeWaitTime(project, autoPauseWaitTime);
     for (std::size_t i = 0; i < count; ++i)
-        Put16(record + 14 + 2 * i, RecordPin(project, itemIds[i]));
+        support::StoreBE16(record + 14 + 2 * i, RecordPin(project, itemIds[i]));
 }
 
 // Selection list
@@ -270,10 +266,10 @@ void CPbcSelect::Write(const CVcdObj& project, std::uint8_t* record, bool extend
     record[1] = SvcdLike(project) ? 0x01 : 0x00;
     record[2] = static_cast<std::uint8_t>(nos);
     record[3] = static_cast<std::uint8_t>(bsn);
-    Put16(record + 4, LidField(*this));
-    Put16(record + 6, TargetOffset(project, prevId, extended));
-    Put16(record + 8, TargetOffset(project, nextId, extended));
-    Put16(record + 10, TargetOffset(project, returnId, extended));
+    support::StoreBE16(record + 4, LidField(*this));
+    support::StoreBE16(record + 6, TargetOffset(project, prevId, extended));
+    support::StoreBE16(record + 8, TargetOffset(project, nextId, extended));
+    support::StoreBE16(record + 10, TargetOffset(project, returnId, extended));
     std::uint16_t def = kNoTarget;
     if (defaultKind == PBC_DEFAULT_MULTI)
         def = kMultiDefault;
@@ -281,14 +277,14 @@ void CPbcSelect::Write(const CVcdObj& project, std::uint8_t* record, bool extend
         def = kMultiDefaultNoNumeric;
     else
         def = TargetOffset(project, defaultId, extended);
-    Put16(record + 12, def);
-    Put16(record + 14, TargetOffset(project, timeoutId, extended));
+    support::StoreBE16(record + 12, def);
+    support::StoreBE16(record + 14, TargetOffset(project, timeoutId, extended));
     record[16] = CodeWaitTime(project, waitTime);
     const std::int32_t loops = std::clamp<std::int32_t>(loopCount, 0, kMaxLoopCount);
     record[17] = static_cast<std::uint8_t>(loops | (jumpDelayed ? 0x80 : 0));
-    Put16(record + 18, RecordPin(project, itemId));
+    support::StoreBE16(record + 18, RecordPin(project, itemId));
     for (std::size_t i = 0; i < nos; ++i)
-        Put16(record + 20 + 2 * i, TargetOffset(project, selectIds[i], extended));
+        support::StoreBE16(record + 20 + 2 * i, TargetOffset(project, selectIds[i], extended));
 
     if (MultiDefault(*this)) {
         if (jumpDelayed) log.Warn("selection '%s': jump timing shall be immediate", name);
@@ -347,7 +343,7 @@ void CPbcEnd::Write(const CVcdObj& project, std::uint8_t* record, bool) const {
     if (nextDisc == 0)
         log.Warn("PSD: endlist '%s': change disc picture given, but next volume is 0", id.c_str());
     const std::uint16_t pin = RecordPin(project, imageId);
-    Put16(record + 2, pin);
+    support::StoreBE16(record + 2, pin);
     const PlayItem item = FindPlayItem(project, imageId);
     if (item.kind == VCD_ITEM_SEGMENT) {
         const MpegStreamInfo& info = item.segment->info();
@@ -404,8 +400,9 @@ void AssignOffsets(CVcdObj& project) {
     std::uint32_t pos = 0;
     std::uint32_t posExt = 0;
     auto place = [](std::uint32_t& position, std::uint32_t size) {
-        const std::uint32_t used = position % kPsdSectorSize;
-        if (used != 0 && size > kPsdSectorSize - used) position += kPsdSectorSize - used;
+        const std::uint32_t used = position % support::kForm1DataSize;
+        if (used != 0 && size > support::kForm1DataSize - used)
+            position += support::kForm1DataSize - used;
         const std::uint32_t at = position;
         position += size;
         return at;
@@ -547,11 +544,11 @@ void WritePsd(const CVcdObj& project, std::uint8_t* buffer, bool extended) {
 
 void WriteLot(const CVcdObj& project, std::uint8_t* buffer, bool extended) {
     std::memset(buffer, 0xFF, kLotSize);
-    Put16(buffer, 0);
+    support::StoreBE16(buffer, 0);
     for (const auto& pbc : project.pbcList) {
         if (pbc->rejected || pbc->lid < 1 || pbc->lid > kMaxLotLid) continue;
         const std::uint32_t offset = extended ? pbc->offsetExt : pbc->offset;
-        Put16(buffer + 2 * static_cast<std::size_t>(pbc->lid), offset / 8);
+        support::StoreBE16(buffer + 2 * static_cast<std::size_t>(pbc->lid), offset / 8);
     }
 }
 

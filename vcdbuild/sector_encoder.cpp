@@ -1,5 +1,7 @@
 #include "sector_encoder.h"
 
+#include "support/byte_order.h"
+
 #include <array>
 #include <cstring>
 
@@ -84,13 +86,6 @@ void ComputeParity(const std::uint8_t* area, unsigned columns, unsigned length, 
 
 constexpr std::uint8_t kSync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-
-void StoreEdc(std::uint8_t* at, std::uint32_t edc) {
-    at[0] = static_cast<std::uint8_t>(edc);
-    at[1] = static_cast<std::uint8_t>(edc >> 8);
-    at[2] = static_cast<std::uint8_t>(edc >> 16);
-    at[3] = static_cast<std::uint8_t>(edc >> 24);
-}
 
 } // namespace
 
@@ -201,54 +196,44 @@ std::uint32_t ComputeEdc(const std::uint8_t* raw, std::size_t first, std::size_t
     return EdcUpdate(0, raw + first, last - first + 1);
 }
 
-std::uint8_t ToBcd(unsigned value) {
-    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-void LbaToMsf(std::uint32_t value, std::uint8_t out[3]) {
-    out[0] = ToBcd(value / 4500);
-    out[1] = ToBcd((value / 75) % 60);
-    out[2] = ToBcd(value % 75);
-}
-
 void EncodeSector(std::uint8_t* raw, SectorKind kind, std::uint32_t address) {
     std::memcpy(raw, kSync, sizeof kSync);
     switch (kind) {
     case SectorKind::Mode2Form1:
         // Mode 2 Form 1 parity is computed with the header taken as zero.
         std::memset(raw + 12, 0, 4);
-        StoreEdc(raw + 2072, ComputeEdc(raw, 16, 2071));
+        support::StoreLE32(raw + 2072, ComputeEdc(raw, 16, 2071));
         ComputeParity(raw + 12, 86, 24, 2, 86, raw + 2076);
         ComputeParity(raw + 12, 52, 43, 86, 88, raw + 2248);
         break;
     case SectorKind::Mode2Form2:
-        StoreEdc(raw + 2348, ComputeEdc(raw, 16, 2347));
+        support::StoreLE32(raw + 2348, ComputeEdc(raw, 16, 2347));
         break;
     case SectorKind::Mode2Formless:
         break;
     }
-    LbaToMsf(address, raw + 12);
+    support::LbaToMsf(address, raw + 12);
     raw[15] = 2;
 }
 
 void MakeMode2Sector(std::uint8_t* raw, const std::uint8_t* payload, std::uint32_t lsn,
                      std::uint8_t fileNumber, std::uint8_t channel, std::uint8_t submode,
                      std::uint8_t codingInfo) {
-    std::memset(raw, 0, kRawSectorSize);
+    std::memset(raw, 0, support::kRawSectorSize);
     const std::uint8_t sub[4] = {fileNumber, channel, submode, codingInfo};
     std::memcpy(raw + 16, sub, 4);
     std::memcpy(raw + 20, sub, 4);
     if (submode & SM_FORM2) {
-        std::memcpy(raw + 24, payload, kForm2DataSize);
-        EncodeSector(raw, SectorKind::Mode2Form2, lsn + kDiscAddressOffset);
+        std::memcpy(raw + 24, payload, support::kForm2DataSize);
+        EncodeSector(raw, SectorKind::Mode2Form2, lsn + support::kDiscAddressOffset);
     } else {
-        std::memcpy(raw + 24, payload, kForm1DataSize);
-        EncodeSector(raw, SectorKind::Mode2Form1, lsn + kDiscAddressOffset);
+        std::memcpy(raw + 24, payload, support::kForm1DataSize);
+        EncodeSector(raw, SectorKind::Mode2Form1, lsn + support::kDiscAddressOffset);
     }
 }
 
 void MakeRawMode2Sector(std::uint8_t* raw, const std::uint8_t* payload2336, std::uint32_t lsn) {
     std::memset(raw, 0, 16);
-    std::memcpy(raw + 16, payload2336, kMode2SectorSize);
-    EncodeSector(raw, SectorKind::Mode2Formless, lsn + kDiscAddressOffset);
+    std::memcpy(raw + 16, payload2336, support::kMode2SectorSize);
+    EncodeSector(raw, SectorKind::Mode2Formless, lsn + support::kDiscAddressOffset);
 }

@@ -2,14 +2,11 @@
 // (ECMA-130). Works in place on one 2352-byte buffer and allocates nothing.
 #pragma once
 
+#include "support/bcd_msf.h"
+#include "support/cd_geometry.h"
+
 #include <cstddef>
 #include <cstdint>
-
-inline constexpr std::size_t kRawSectorSize = 2352;
-inline constexpr std::size_t kMode2SectorSize = 2336; // everything after sync and header
-inline constexpr std::size_t kForm1DataSize = 2048;
-inline constexpr std::size_t kForm2DataSize = 2324;
-inline constexpr std::uint32_t kDiscAddressOffset = 150; // two seconds of lead-in pre-gap
 
 // Submode bits of the XA subheader.
 enum : std::uint8_t {
@@ -41,7 +38,3 @@ void EncodeSector(std::uint8_t* raw, SectorKind kind, std::uint32_t address);
 std::uint32_t ComputeEdc(const std::uint8_t* raw, std::size_t first, std::size_t last);
 // The EDC register carried over a byte range, for callers that feed data in pieces.
 std::uint32_t EdcUpdate(std::uint32_t edc, const std::uint8_t* data, std::size_t length);
-
-std::uint8_t ToBcd(unsigned value);
-// Minutes, seconds and frames of a sector count, each in BCD; no 150 is added here.
-void LbaToMsf(std::uint32_t value, std::uint8_t out[3]);

@@ -4,8 +4,8 @@
 #include "cdrdao_sink.h"
 #include "nero_sink.h"
 #include "pbc.h"
-#include "platform/regular_file.h"
 #include "sector_encoder.h"
+#include "support/regular_file.h"
 #include "vcd_project_desc.h"
 #include "vcd_xml_reader.h"
 
@@ -108,7 +108,7 @@ int CVcdXmlBuild::Prepare() {
         return 1;
     }
     // A pipe would keep libxml2 waiting for a writer, a device would feed it without end.
-    if (const std::string why = platform::SpecialFileReason(xmlPath); !why.empty()) {
+    if (const std::string why = support::SpecialFileReason(xmlPath); !why.empty()) {
         Error("%s: %s", xmlPath.c_str(), why.c_str());
         return 1;
     }
@@ -211,11 +211,8 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
     // An error logged on the way (a bad list, a failed write) spoils the image as well. Only a
     // whole image replaces the files that were there.
     if (ok && errors == 0 && outputs_.Commit()) {
-        std::uint8_t msf[3];
-        LbaToMsf(static_cast<std::uint32_t>(size), msf);
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2x:%.2x.%.2x", msf[0], msf[1], msf[2]);
-        Info("finished ok, image created with %ld sectors [%s]", static_cast<long>(size), text);
+        Info("finished ok, image created with %ld sectors [%s]", static_cast<long>(size),
+             support::FormatMsf(static_cast<std::uint32_t>(size)).c_str());
         return 0;
     }
     outputs_.Discard();

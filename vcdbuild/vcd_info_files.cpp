@@ -117,7 +117,7 @@ void WriteSegmentContents(const CVcdObj& project, bool pbc, std::uint8_t* buffer
         }
     }
     SectorToMsf(project.isoHeadSize, buffer + 48);
-    Set16BE(buffer + 54, static_cast<std::uint16_t>(units));
+    support::StoreBE16(buffer + 54, static_cast<std::uint16_t>(units));
 }
 
 // Running sum of playing times, kept below 100 minutes.
@@ -209,8 +209,8 @@ void SetInfo(const CVcdObj& project, const VcdSequenceFacts& facts, std::uint8_t
     buffer[8] = ids->infoVersion;
     buffer[9] = ids->infoProfile;
     CopyPadded(log, buffer + 10, project.albumId.c_str(), 16, IsoCharCheck::DCharacters);
-    Set16BE(buffer + 26, static_cast<std::uint16_t>(project.volumeCount));
-    Set16BE(buffer + 28, static_cast<std::uint16_t>(project.volumeNumber));
+    support::StoreBE16(buffer + 26, static_cast<std::uint16_t>(project.volumeCount));
+    support::StoreBE16(buffer + 28, static_cast<std::uint16_t>(project.volumeNumber));
     if (!project.HasCap(VCD_CAP_PBC)) return;
 
     for (std::size_t i = 0; i < project.sequences.Size() && i < kPalFlagBytes * 8; ++i)
@@ -223,9 +223,9 @@ void SetInfo(const CVcdObj& project, const VcdSequenceFacts& facts, std::uint8_t
     if (project.nextVolumeSequence2) status |= 0x40;
     if (pbc && project.HasCap(VCD_CAP_EXT_PBC)) status |= 0x80;
     buffer[43] = status;
-    Set32BE(buffer + 44, pbc ? GetPsdSize(project, false) : 0);
+    support::StoreBE32(buffer + 44, pbc ? GetPsdSize(project, false) : 0);
     buffer[51] = pbc ? 8 : 0;
-    Set16BE(buffer + 52, static_cast<std::uint16_t>(pbc ? PbcItemCount(project) : 0));
+    support::StoreBE16(buffer + 52, static_cast<std::uint16_t>(pbc ? PbcItemCount(project) : 0));
 
     if (!project.segments.Empty()) WriteSegmentContents(project, pbc, buffer);
 }
@@ -248,7 +248,7 @@ void SetEntries(const CVcdObj& project, std::uint8_t* buffer) {
     auto put = [&](std::uint32_t sector) {
         if (count >= kEntriesMaxCount) return false;
         std::uint8_t* p = buffer + 12 + 4 * count++;
-        p[0] = ToBcd(track);
+        p[0] = support::ToBcd(track);
         SectorToMsf(sector, p + 1);
         return true;
     };
@@ -266,7 +266,7 @@ void SetEntries(const CVcdObj& project, std::uint8_t* buffer) {
         }
         ++track;
     }
-    Set16BE(buffer + 10, static_cast<std::uint16_t>(count));
+    support::StoreBE16(buffer + 10, static_cast<std::uint16_t>(count));
 }
 
 void SetTracksSvd(const CVcdObj& project, std::uint8_t* buffer) {
@@ -366,7 +366,7 @@ void SetSearchDat(const CVcdObj& project, const VcdSequenceFacts& facts, std::ui
     std::memset(buffer, 0, 13 + 3 * static_cast<std::size_t>(count));
     std::memcpy(buffer, "SEARCHSV", 8);
     buffer[8] = 1;
-    Set16BE(buffer + 10, static_cast<std::uint16_t>(count));
+    support::StoreBE16(buffer + 10, static_cast<std::uint16_t>(count));
     buffer[12] = 1;
 
     std::vector<ScanCandidate> candidates;
@@ -389,16 +389,16 @@ void SetScandataDat(const CVcdObj& project, const VcdSequenceFacts& facts, std::
     std::memset(buffer, 0, GetScandataDatSize(project, facts));
     std::memcpy(buffer, "SCAN_VCD", 8);
     buffer[8] = 1;
-    Set16BE(buffer + 10, static_cast<std::uint16_t>(GetScanPointCount(project, facts)));
-    Set16BE(buffer + 12, static_cast<std::uint16_t>(n));
-    Set16BE(buffer + 14, 0);
+    support::StoreBE16(buffer + 10, static_cast<std::uint16_t>(GetScanPointCount(project, facts)));
+    support::StoreBE16(buffer + 12, static_cast<std::uint16_t>(n));
+    support::StoreBE16(buffer + 14, 0);
 
     double total = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         total += FactsAt(facts, i).playingTime;
         TimeToMsf(std::fmod(total, kMaxTrackTime), buffer + 16 + 3 * i);
     }
-    Set16BE(buffer + 16 + 3 * n, static_cast<std::uint16_t>(3 * n));
+    support::StoreBE16(buffer + 16 + 3 * n, static_cast<std::uint16_t>(3 * n));
 
     std::uint8_t* table = buffer + 18 + 3 * n;
     std::uint8_t* points = buffer + 18 + 6 * n;
@@ -407,7 +407,7 @@ void SetScandataDat(const CVcdObj& project, const VcdSequenceFacts& facts, std::
     for (const auto& seq : project.sequences) {
         const MpegStreamInfo& info = FactsAt(facts, i);
         table[3 * i] = static_cast<std::uint8_t>(i + 2);
-        Set16BE(table + 3 * i + 1, static_cast<std::uint16_t>(3 * n + 3 * written));
+        support::StoreBE16(table + 3 * i + 1, static_cast<std::uint16_t>(3 * n + 3 * written));
         std::vector<ScanCandidate> candidates;
         AddCandidates(project, *seq, info, 0, candidates);
         const std::uint32_t count = HalfSecondPoints(info.playingTime);
@@ -464,16 +464,17 @@ std::uint8_t GetContentByte(CVcdLog& log, const MpegStreamInfo& info, bool svcdR
 }
 
 void SectorToMsf(std::uint32_t sector, std::uint8_t out[3]) {
-    LbaToMsf(sector + 150, out);
+    support::LbaToMsf(sector + support::kDiscAddressOffset, out);
 }
 
 void TimeToMsf(double seconds, std::uint8_t out[3]) {
     if (!(seconds > 0)) seconds = 0;
     const double whole = std::floor(seconds);
-    LbaToMsf(static_cast<std::uint32_t>(whole) * 75, out);
-    int frames = static_cast<int>(std::floor((seconds - whole) * 75));
-    if (frames > 74) frames = 74;
-    out[2] = ToBcd(static_cast<unsigned>(frames));
+    support::LbaToMsf(static_cast<std::uint32_t>(whole) * support::kSectorsPerSecond, out);
+    const int lastFrame = static_cast<int>(support::kSectorsPerSecond) - 1;
+    int frames = static_cast<int>(std::floor((seconds - whole) * support::kSectorsPerSecond));
+    if (frames > lastFrame) frames = lastFrame;
+    out[2] = support::ToBcd(static_cast<unsigned>(frames));
 }
 
 void WriteScanPoints(const std::vector<ScanCandidate>& candidates, std::uint32_t count,

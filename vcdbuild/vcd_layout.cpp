@@ -6,6 +6,8 @@
 #include "iso_path_rules.h"
 #include "pbc.h"
 #include "string_helpers.h"
+#include "support/bcd_msf.h"
+#include "support/cd_geometry.h"
 #include "vcd_info_files.h"
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSectorBytes = 2048;
 constexpr std::int32_t kLotSectors = 32;    // 65536 bytes
 constexpr std::int32_t kDirAreaFirst = 18;  // directory, then the two path tables
 constexpr std::int32_t kDirAreaEndVcd = 75; // the directory area ends before this LSN
@@ -24,7 +25,8 @@ constexpr std::uint32_t kMinIsoSize = 300;
 constexpr std::uint32_t kHeadAlign = 75;
 
 std::int32_t SectorsFor(std::uint64_t bytes) {
-    return static_cast<std::int32_t>((bytes + kSectorBytes - 1) / kSectorBytes);
+    return static_cast<std::int32_t>((bytes + support::kForm1DataSize - 1) /
+                                     support::kForm1DataSize);
 }
 
 std::uint32_t NextFree(const CVcdSectorBitmap& bitmap) {
@@ -113,7 +115,8 @@ static bool LayoutTrack1(CVcdObj& p, bool pbc) {
         return false;
 
     for (const auto& segment : p.segments) {
-        std::int32_t first = bitmap.Allocate(-1, segment->segmentCount * 150);
+        std::int32_t first =
+            bitmap.Allocate(-1, segment->segmentCount * support::kSegmentUnitSectors);
         if (first < 0) return false;
         segment->startSector = static_cast<std::uint32_t>(first);
     }
@@ -157,7 +160,7 @@ static bool MakeSystemFile(CVcdObj& p, const char* path, const char* key, std::u
 static bool MakeDirectory(CVcdObj& p, bool pbc) {
     CVcdDirectory& dir = *p.isoDir;
     const bool svcdTree = p.type == VCD_TYPE_SVCD || p.type == VCD_TYPE_HQVCD;
-    const std::uint32_t lotBytes = kLotSectors * kSectorBytes;
+    const std::uint32_t lotBytes = kLotSectors * support::kForm1DataSize;
 
     if (svcdTree) {
         if (dir.MakeDir("EXT") != 0) return false;
@@ -168,21 +171,21 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
             return false;
         }
         if (dir.MakeDir("SEGMENT") != 0 || dir.MakeDir("SVCD") != 0) return false;
-        if (!MakeSystemFile(p, "SVCD/ENTRIES.SVD", "entries", kSectorBytes) ||
-            !MakeSystemFile(p, "SVCD/INFO.SVD", "info", kSectorBytes))
+        if (!MakeSystemFile(p, "SVCD/ENTRIES.SVD", "entries", support::kForm1DataSize) ||
+            !MakeSystemFile(p, "SVCD/INFO.SVD", "info", support::kForm1DataSize))
             return false;
         if (pbc && (!MakeSystemFile(p, "SVCD/LOT.SVD", "lot", lotBytes) ||
                     !MakeSystemFile(p, "SVCD/PSD.SVD", "psd", GetPsdSize(p, false))))
             return false;
         if (!MakeSystemFile(p, "SVCD/SEARCH.DAT", "search", GetSearchDatSize(p)) ||
-            !MakeSystemFile(p, "SVCD/TRACKS.SVD", "tracks", kSectorBytes))
+            !MakeSystemFile(p, "SVCD/TRACKS.SVD", "tracks", support::kForm1DataSize))
             return false;
     } else {
         if (dir.MakeDir("EXT") != 0 || dir.MakeDir("MPEGAV") != 0 || dir.MakeDir("VCD") != 0)
             return false;
         if (!p.segments.Empty() && dir.MakeDir("SEGMENT") != 0) return false;
-        if (!MakeSystemFile(p, "VCD/ENTRIES.VCD", "entries", kSectorBytes) ||
-            !MakeSystemFile(p, "VCD/INFO.VCD", "info", kSectorBytes))
+        if (!MakeSystemFile(p, "VCD/ENTRIES.VCD", "entries", support::kForm1DataSize) ||
+            !MakeSystemFile(p, "VCD/INFO.VCD", "info", support::kForm1DataSize))
             return false;
         if (pbc && (!MakeSystemFile(p, "VCD/LOT.VCD", "lot", lotBytes) ||
                     !MakeSystemFile(p, "VCD/PSD.VCD", "psd", GetPsdSize(p, false))))
@@ -192,7 +195,7 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
     std::uint32_t item = 1;
     for (const auto& segment : p.segments) {
         std::string path = SegmentFileName(p.type, item);
-        std::uint64_t bytes = std::uint64_t{segment->info().packets} * kSectorBytes;
+        std::uint64_t bytes = std::uint64_t{segment->info().packets} * support::kForm1DataSize;
         std::uint8_t fileNumber = p.type == VCD_TYPE_VCD20 ? 1 : 0;
         if (dir.MakeFile(path, segment->startSector, static_cast<std::uint32_t>(bytes), true,
                          fileNumber, 0) != 0)
@@ -217,7 +220,7 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
     for (const std::string& folder : p.customDirs)
         if (dir.MakeDir(IsoCustomPath(folder)) != 0) return false;
     for (const auto& file : p.customFiles) {
-        std::uint64_t bytes = file->raw ? std::uint64_t{file->sectors} * kSectorBytes
+        std::uint64_t bytes = file->raw ? std::uint64_t{file->sectors} * support::kForm1DataSize
                                         : static_cast<std::uint64_t>(file->size);
         if (dir.MakeFile(IsoCustomPath(file->path), file->startSector,
                          static_cast<std::uint32_t>(bytes), file->raw, 1,
@@ -230,7 +233,7 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
         SequenceFile name = SequenceFileName(p, index);
         std::uint64_t bytes =
             (std::uint64_t{p.trackFrontMargin} + sequence->info().packets + p.trackRearMargin) *
-            kSectorBytes;
+            support::kForm1DataSize;
         if (dir.MakeFile(name.path, p.isoSize + sequence->relStart,
                          static_cast<std::uint32_t>(bytes), true, name.fileNumber, 0) != 0)
             return false;
@@ -311,8 +314,8 @@ std::int32_t CVcdObj::GetImageSize() {
     for (const CdrSize& cdr : kCdrSizes) {
         if (sectors > cdr.above) {
             log.Warn("generated image (%d sectors [%s]) may not fit on %smin CDRs (%d sectors)",
-                     sectors, FormatMsf(static_cast<std::uint32_t>(sectors)).c_str(), cdr.minutes,
-                     cdr.above);
+                     sectors, support::FormatMsf(static_cast<std::uint32_t>(sectors)).c_str(),
+                     cdr.minutes, cdr.above);
             log.Info(">>> use a %smin CDR for this image.", cdr.advice);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "iso_path_rules.h"
 #include "string_helpers.h"
+#include "support/cd_geometry.h"
 
 #include <cstring>
 #include <utility>
@@ -9,9 +10,6 @@
 namespace {
 
 constexpr std::uint32_t kMaxEntriesPerSequence = 99;
-constexpr std::uint32_t kSegmentUnitSectors = 150;
-constexpr std::int64_t kRawSectorSize = 2336;
-constexpr std::int64_t kIsoSectorSize = 2048;
 // The LOT has 32767 slots for list ids after the unused first one.
 constexpr std::size_t kMaxPbcLists = 32767;
 
@@ -288,7 +286,8 @@ int CVcdObj::AddSegment(std::unique_ptr<CVcdMpegSource>& source, const char* id)
     auto segment = std::make_unique<CMpegSegment>();
     segment->source = std::move(source);
     segment->id = id;
-    segment->segmentCount = (packets + kSegmentUnitSectors - 1) / kSegmentUnitSectors;
+    segment->segmentCount =
+        (packets + support::kSegmentUnitSectors - 1) / support::kSegmentUnitSectors;
     log.Debug("SPI length is %d sector(s), allocated %d segment(s)", static_cast<int>(packets),
               static_cast<int>(segment->segmentCount));
     segments.Append(std::move(segment));
@@ -443,14 +442,14 @@ int CVcdObj::AddFile(const char* path, std::unique_ptr<CVcdStream>& stream, bool
             log.Error("raw mode2 file must not be empty\n");
             return 1;
         }
-        if (size % kRawSectorSize != 0) {
+        if (size % support::kMode2SectorSize != 0) {
             log.Error("raw mode2 file must have size multiple of %d \n",
-                      static_cast<int>(kRawSectorSize));
+                      static_cast<int>(support::kMode2SectorSize));
             return 1;
         }
-        sectors = size / kRawSectorSize;
+        sectors = size / support::kMode2SectorSize;
     } else {
-        sectors = (size + kIsoSectorSize - 1) / kIsoSectorSize;
+        sectors = (size + support::kForm1DataSize - 1) / support::kForm1DataSize;
     }
     if (!CheckFilePath(log, path)) {
         log.Error("pathname '%s' is not a valid iso pathname", Shown(path));

@@ -1,6 +1,6 @@
 #include "vcd_stream.h"
 
-#include "platform/regular_file.h"
+#include "support/regular_file.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -76,7 +76,7 @@ int CVcdStream::DoOpen() {
     const std::string openPath = writing && outputs_ ? outputs_->Stage(path_) : path_;
     if (openPath.empty()) return 1;
     int fd = writing ? ::open(openPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
-                     : platform::OpenRegularFile(path_, &refusal);
+                     : support::OpenRegularFile(path_, &refusal);
     if (fd < 0) {
         if (!writing && errno == EINVAL) log_.Error("%s: %s", path_.c_str(), refusal.c_str());
         return 1;

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSectorBytes = 2048;
-
-const std::uint8_t kZeroSector[kForm2DataSize] = {};
+const std::uint8_t kZeroSector[support::kForm2DataSize] = {};
 
 // Outcome of a part of the image.
 enum WriteResult { WRITE_OK = 0, WRITE_FAILED, WRITE_CANCELLED };
@@ -176,7 +174,7 @@ bool RenderSystemFiles(CVcdObj& p) {
 WriteResult WriteSegment(CVcdObj& p, SectorCursor& out, CMpegSegment& segment) {
     CVcdMpegSource& source = *segment.source;
     const std::uint32_t packs = segment.info().packets;
-    const std::uint32_t sectors = segment.segmentCount * 150;
+    const std::uint32_t sectors = segment.segmentCount * support::kSegmentUnitSectors;
     const bool svcd = p.HasCap(VCD_CAP_SVCD_FILES);
     std::uint8_t pack[kMpegPackSize];
     std::size_t nextPause = 0;
@@ -244,21 +242,21 @@ WriteResult WriteCustomFile(CVcdObj& p, SectorCursor& out, CCustomFile& file) {
     if (!file.stream) return file.sectors == 0 ? WRITE_OK : WRITE_FAILED;
     CVcdStream& stream = *file.stream;
     WriteResult result = WRITE_OK;
-    std::uint8_t block[kMode2SectorSize];
+    std::uint8_t block[support::kMode2SectorSize];
     std::int64_t left = file.size;
     for (std::uint32_t k = 0; k < file.sectors && result == WRITE_OK; ++k) {
         const std::uint32_t lsn = file.startSector + k;
         if (file.raw) {
-            if (stream.Read(block, kMode2SectorSize) !=
-                static_cast<std::int64_t>(kMode2SectorSize)) {
+            if (stream.Read(block, support::kMode2SectorSize) !=
+                static_cast<std::int64_t>(support::kMode2SectorSize)) {
                 result = WRITE_FAILED;
                 break;
             }
             result = out.PutRawAt(lsn, block);
             continue;
         }
-        const std::int64_t chunk = std::min<std::int64_t>(left, kSectorBytes);
-        std::memset(block, 0, kSectorBytes);
+        const std::int64_t chunk = std::min<std::int64_t>(left, support::kForm1DataSize);
+        std::memset(block, 0, support::kForm1DataSize);
         if (chunk <= 0 || stream.Read(block, chunk) != chunk) {
             result = WRITE_FAILED;
             break;
@@ -404,7 +402,7 @@ WriteResult WriteSequenceTrack(CVcdObj& p, SectorCursor& out, CMpegSequence& seq
 int CVcdObj::WriteSector(const std::uint8_t* data, std::uint32_t lsn, std::uint8_t fileNumber,
                          std::uint8_t channel, std::uint8_t submode, std::uint8_t coding) {
     if (!sinks || !sinks->sinkB || !data) return 1;
-    std::uint8_t raw[kRawSectorSize];
+    std::uint8_t raw[support::kRawSectorSize];
     MakeMode2Sector(raw, data, lsn, fileNumber, channel, submode, coding);
     if (sinks->sinkB->PutSector(raw, static_cast<std::int32_t>(lsn)) != 0) return 1;
     ++sectorsWritten;
@@ -414,7 +412,7 @@ int CVcdObj::WriteSector(const std::uint8_t* data, std::uint32_t lsn, std::uint8
 
 int CVcdObj::WriteRawSector(const std::uint8_t* data2336, std::uint32_t lsn) {
     if (!sinks || !sinks->sinkB || !data2336) return 1;
-    std::uint8_t raw[kRawSectorSize];
+    std::uint8_t raw[support::kRawSectorSize];
     MakeRawMode2Sector(raw, data2336, lsn);
     if (sinks->sinkB->PutSector(raw, static_cast<std::int32_t>(lsn)) != 0) return 1;
     ++sectorsWritten;

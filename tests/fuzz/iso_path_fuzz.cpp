@@ -3,6 +3,7 @@
 #include "iso9660_structs.h"
 #include "iso9660_tree.h"
 #include "iso_path_rules.h"
+#include "support/cd_geometry.h"
 #include "vcd_log.h"
 
 #include <cstddef>
@@ -40,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::uint32_t sectors = tree.GetSize();
     if (sectors > 4096) return 0;
-    std::vector<std::uint8_t> dir(std::size_t{sectors} * kIsoSectorSize);
+    std::vector<std::uint8_t> dir(std::size_t{sectors} * support::kForm1DataSize);
     tree.DumpDirectory(dir.data(), dir.size(), 18);
-    std::vector<std::uint8_t> l(kIsoSectorSize), m(kIsoSectorSize);
+    std::vector<std::uint8_t> l(support::kForm1DataSize), m(support::kForm1DataSize);
     tree.DumpPathTables(l.data(), m.data());
     return 0;
 }

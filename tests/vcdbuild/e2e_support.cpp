@@ -1,6 +1,9 @@
 #include "e2e_support.h"
 
 #include "command_output.h"
+#include "support/byte_order.h"
+#include "support/string_format.h"
+#include "support/xml_escape.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,43 +28,20 @@ namespace e2e {
 
 // ---- project documents ----
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    return support::StringPrintf("%g", v);
 }
 
 void Element(std::ostringstream& x, const char* name, const std::string& text) {
-    if (!text.empty()) x << "<" << name << ">" << XmlEscape(text) << "</" << name << ">";
+    if (!text.empty())
+        x << "<" << name << ">" << support::XmlEscape(text).value() << "</" << name << ">";
 }
 
 void FileElement(std::ostringstream& x, const FileXml& f) {
-    x << "<file src=\"" << XmlEscape(f.src) << "\"" << (f.mixed ? " format=\"mixed\"" : "") << ">";
+    x << "<file src=\"" << support::XmlEscape(f.src).value() << "\""
+      << (f.mixed ? " format=\"mixed\"" : "") << ">";
     Element(x, "name", f.name);
     x << "</file>\n";
 }
@@ -76,7 +56,8 @@ std::string ProjectXml::Render() const {
          "<videocd xmlns=\"http://pellam.org/xml/videocd/1.0\" class=\""
       << cls << "\" version=\"" << version << "\">\n";
     for (const auto& [name, value] : options)
-        x << "<option name=\"" << XmlEscape(name) << "\" value=\"" << XmlEscape(value) << "\"/>\n";
+        x << "<option name=\"" << support::XmlEscape(name).value() << "\" value=\""
+          << support::XmlEscape(value).value() << "\"/>\n";
     x << "<info>";
     Element(x, "album-id", albumId);
     x << "<volume-count>1</volume-count><volume-number>1</volume-number></info>\n<pvd>";
@@ -92,7 +73,7 @@ std::string ProjectXml::Render() const {
                 std::find(folders.begin(), folders.end(), f.folder) == folders.end())
                 folders.push_back(f.folder);
         for (const auto& folder : folders) {
-            x << "<folder><name>" << XmlEscape(folder) << "</name>\n";
+            x << "<folder><name>" << support::XmlEscape(folder).value() << "</name>\n";
             for (const auto& f : files)
                 if (f.folder == folder) FileElement(x, f);
             x << "</folder>\n";
@@ -104,7 +85,8 @@ std::string ProjectXml::Render() const {
     if (!segments.empty()) {
         x << "<segment-items>\n";
         for (const auto& s : segments) {
-            x << "<segment-item src=\"" << XmlEscape(s.src) << "\" id=\"" << s.id << "\">";
+            x << "<segment-item src=\"" << support::XmlEscape(s.src).value() << "\" id=\"" << s.id
+              << "\">";
             for (double p : s.pauses)
                 x << "<auto-pause>" << Num(p) << "</auto-pause>";
             x << "</segment-item>\n";
@@ -113,7 +95,7 @@ std::string ProjectXml::Render() const {
     }
     x << "<sequence-items>\n";
     for (const auto& s : sequences) {
-        x << "<sequence-item src=\"" << XmlEscape(s.src) << "\"";
+        x << "<sequence-item src=\"" << support::XmlEscape(s.src).value() << "\"";
         if (!s.id.empty()) x << " id=\"" << s.id << "\"";
         x << ">";
         if (!s.defaultEntry.empty()) x << "<default-entry id=\"" << s.defaultEntry << "\"/>";
@@ -409,10 +391,6 @@ Bytes PadToPacks(const Bytes& data) {
 
 namespace {
 
-std::uint32_t Be16(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 8 | p[1];
-}
-
 double PtsOf(const std::uint8_t* p) {
     std::uint64_t v = std::uint64_t{(p[0] >> 1) & 7u} << 30 | std::uint64_t{p[1]} << 22 |
                       std::uint64_t{static_cast<unsigned>(p[2] >> 1)} << 15 |
@@ -449,7 +427,7 @@ long PesHeader(const std::uint8_t* b, std::size_t n, std::optional<double>& pts)
 
 PackFacts ReadPack(const std::uint8_t* p, std::size_t size) {
     PackFacts f;
-    if (size < 12 || Be16(p) != 0 || p[2] != 1 || p[3] != 0xBA) return f;
+    if (size < 12 || support::LoadBE16(p) != 0 || p[2] != 1 || p[3] != 0xBA) return f;
     std::size_t pos = (p[4] & 0xC0) == 0x40 ? 14u + (p[13] & 7u) : 12u;
     // Order of the sequence header, GOP and I-picture on stream 0xE0, across its packets.
     int stage = 0;
@@ -457,7 +435,7 @@ PackFacts ReadPack(const std::uint8_t* p, std::size_t size) {
         if (p[pos] != 0 || p[pos + 1] != 0 || p[pos + 2] != 1) break;
         std::uint8_t id = p[pos + 3];
         if (id == 0xB9) break;
-        std::size_t len = Be16(p + pos + 4);
+        std::size_t len = support::LoadBE16(p + pos + 4);
         const std::uint8_t* body = p + pos + 6;
         if (pos + 6 + len > size) break;
         if (id == 0xBB) {

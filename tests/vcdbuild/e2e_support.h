@@ -53,8 +53,6 @@ struct ProjectXml {
     std::string Render() const;
 };
 
-std::string XmlEscape(const std::string& text);
-
 // ---- processes ----
 
 struct RunResult {

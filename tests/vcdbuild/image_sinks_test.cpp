@@ -4,6 +4,7 @@
 #include "log_capture.h"
 #include "nero_sink.h"
 #include "sector_encoder.h"
+#include "support/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Sector = std::array<std::uint8_t, kRawSectorSize>;
+using Sector = std::array<std::uint8_t, support::kRawSectorSize>;
 
 // Every byte depends on the sector's LSN, so a sector stored at the wrong place shows.
 Sector SectorOf(std::int32_t lsn) {
@@ -400,8 +401,9 @@ TEST_F(ImageSinkTest, TocImageFilesAreWarnedOnceAndTruncated) {
 // ---- NRG ----
 
 std::string Be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
+    std::string bytes(4, '\0');
+    support::StoreBE32(reinterpret_cast<std::uint8_t*>(bytes.data()), v);
+    return bytes;
 }
 
 TEST_F(ImageSinkTest, NeroStoresTrackDataAndTheFooter) {

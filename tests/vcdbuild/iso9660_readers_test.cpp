@@ -6,6 +6,7 @@
 #include "iso9660_tree.h"
 #include "log_capture.h"
 #include "string_helpers.h"
+#include "support/cd_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +143,10 @@ class IsoReaders : public ::testing::Test {
         mTable = lTable + 1;
         ASSERT_LE(mTable, kFileArea - 1);
         totalSectors = next;
-        image.assign(std::size_t{totalSectors} * kIsoSectorSize, 0);
-        ASSERT_EQ(tree.DumpDirectory(&image[kRootExtent * kIsoSectorSize],
-                                     std::size_t{dirSectors} * kIsoSectorSize, kRootExtent),
+        image.assign(std::size_t{totalSectors} * support::kForm1DataSize, 0);
+        ASSERT_EQ(tree.DumpDirectory(&image[kRootExtent * support::kForm1DataSize],
+                                     std::size_t{dirSectors} * support::kForm1DataSize,
+                                     kRootExtent),
                   0);
         ASSERT_EQ(tree.DumpPathTables(Sector(lTable), Sector(mTable)), 0);
         SetPvd(cap, Sector(16), "my_disc", "PELLAM", "VIDEOCD", totalSectors, Sector(kRootExtent),
@@ -153,7 +155,7 @@ class IsoReaders : public ::testing::Test {
         for (const auto& f : kFiles) {
             const std::uint32_t e = extents[f.path];
             for (std::size_t i = 0; i < f.size; ++i)
-                image[e * kIsoSectorSize + i] = DataByte(e, i);
+                image[e * support::kForm1DataSize + i] = DataByte(e, i);
         }
         path = ::testing::TempDir() + "pellam_iso_" + std::to_string(getpid()) + ".iso";
         FILE* out = std::fopen(path.c_str(), "wb");
@@ -167,7 +169,9 @@ class IsoReaders : public ::testing::Test {
         if (!path.empty()) std::remove(path.c_str());
     }
 
-    std::uint8_t* Sector(std::uint32_t s) { return &image[std::size_t{s} * kIsoSectorSize]; }
+    std::uint8_t* Sector(std::uint32_t s) {
+        return &image[std::size_t{s} * support::kForm1DataSize];
+    }
 
     // What the tree holds, keyed like isoinfo prints it ("/VCD/INFO.VCD;1").
     Listing Expected() const {
@@ -385,8 +389,8 @@ TEST_F(IsoReaders, IsoinfoPathTable) {
     const std::uint8_t* m = Sector(mTable);
     ASSERT_EQ(PathTableSize(m), PathTableSize(l));
     for (std::size_t off = 0; off < PathTableSize(l); off += 8 + l[off] + (l[off] & 1)) {
-        EXPECT_EQ(Get32BE(m + off + 2), Get32LE(l + off + 2)) << off;
-        EXPECT_EQ(Get16BE(m + off + 6), Get16LE(l + off + 6)) << off;
+        EXPECT_EQ(support::LoadBE32(m + off + 2), support::LoadLE32(l + off + 2)) << off;
+        EXPECT_EQ(support::LoadBE16(m + off + 6), support::LoadLE16(l + off + 6)) << off;
         EXPECT_EQ(0, std::memcmp(m + off + 8, l + off + 8, l[off]));
     }
 }

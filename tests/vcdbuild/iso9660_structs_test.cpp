@@ -1,6 +1,7 @@
 #include "iso9660_structs.h"
 #include "iso9660_text.h"
 #include "log_capture.h"
+#include "support/cd_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(Pvd, FieldsAsLaidOut) {
     SetBoth32(root.data() + 2, 18);
     SetBoth32(root.data() + 10, 2048);
     root[25] = 2;
-    std::vector<std::uint8_t> s(kIsoSectorSize, 0xEE);
+    std::vector<std::uint8_t> s(support::kForm1DataSize, 0xEE);
     // 2023-05-06 12:34:56 UTC
     SetPvd(cap, s.data(), "my_disc", "PUBLISHER", "APP", 1234, root.data(), 20, 21, 10, 1683376496);
 
@@ -55,20 +56,20 @@ TEST(Pvd, FieldsAsLaidOut) {
     EXPECT_EQ(s[7], 0);
     EXPECT_EQ(Field(&s[8], 32), Padded("CD-RTOS CD-BRIDGE", 32));
     EXPECT_EQ(Field(&s[40], 32), "my_disc" + std::string(25, ' '));
-    EXPECT_EQ(Get32LE(&s[80]), 1234u);
-    EXPECT_EQ(Get32BE(&s[84]), 1234u);
+    EXPECT_EQ(support::LoadLE32(&s[80]), 1234u);
+    EXPECT_EQ(support::LoadBE32(&s[84]), 1234u);
     for (std::size_t off : {120u, 124u}) {
-        EXPECT_EQ(Get16LE(&s[off]), 1u);
-        EXPECT_EQ(Get16BE(&s[off + 2]), 1u);
+        EXPECT_EQ(support::LoadLE16(&s[off]), 1u);
+        EXPECT_EQ(support::LoadBE16(&s[off + 2]), 1u);
     }
-    EXPECT_EQ(Get16LE(&s[128]), 2048u);
-    EXPECT_EQ(Get16BE(&s[130]), 2048u);
-    EXPECT_EQ(Get32LE(&s[132]), 10u);
-    EXPECT_EQ(Get32BE(&s[136]), 10u);
-    EXPECT_EQ(Get32LE(&s[140]), 20u);
-    EXPECT_EQ(Get32LE(&s[144]), 0u);
-    EXPECT_EQ(Get32BE(&s[148]), 21u);
-    EXPECT_EQ(Get32LE(&s[152]), 0u);
+    EXPECT_EQ(support::LoadLE16(&s[128]), 2048u);
+    EXPECT_EQ(support::LoadBE16(&s[130]), 2048u);
+    EXPECT_EQ(support::LoadLE32(&s[132]), 10u);
+    EXPECT_EQ(support::LoadBE32(&s[136]), 10u);
+    EXPECT_EQ(support::LoadLE32(&s[140]), 20u);
+    EXPECT_EQ(support::LoadLE32(&s[144]), 0u);
+    EXPECT_EQ(support::LoadBE32(&s[148]), 21u);
+    EXPECT_EQ(support::LoadLE32(&s[152]), 0u);
     EXPECT_EQ(s[156], 34) << "root record length forced to 34";
     EXPECT_EQ(0, std::memcmp(&s[157], &root[1], 33));
     EXPECT_EQ(Field(&s[190], 128), std::string(128, ' '));
@@ -90,12 +91,12 @@ TEST(Pvd, FieldsAsLaidOut) {
     zero(72, 80);
     zero(88, 120);
     zero(882, 1024);
-    zero(1032, kIsoSectorSize);
+    zero(1032, support::kForm1DataSize);
 }
 
 TEST(Pvd, TextWarningsGoToTheLog) {
     CapturedLog cap;
-    std::vector<std::uint8_t> s(kIsoSectorSize);
+    std::vector<std::uint8_t> s(support::kForm1DataSize);
     SetPvd(cap, s.data(), "MY DISC", "publisher", "", 1, nullptr, 0, 0, 0);
     EXPECT_TRUE(cap.Has(VCD_LOG_WARN, "string 'MY DISC' fails d-character constraint (pos = 2)"));
     EXPECT_TRUE(cap.Has(VCD_LOG_WARN, "string 'publisher' fails a-character constraint (pos = 0)"));
@@ -103,12 +104,12 @@ TEST(Pvd, TextWarningsGoToTheLog) {
 }
 
 TEST(Terminator, TypeSignatureVersionRestZero) {
-    std::vector<std::uint8_t> s(kIsoSectorSize, 0xEE);
+    std::vector<std::uint8_t> s(support::kForm1DataSize, 0xEE);
     SetTerminator(s.data());
     EXPECT_EQ(s[0], 255);
     EXPECT_EQ(Field(&s[1], 5), "CD001");
     EXPECT_EQ(s[6], 1);
-    for (std::size_t i = 7; i < kIsoSectorSize; ++i)
+    for (std::size_t i = 7; i < support::kForm1DataSize; ++i)
         ASSERT_EQ(s[i], 0) << i;
 }
 
@@ -133,23 +134,23 @@ TEST_F(DirRecords, InitNewWritesDotAndDotDot) {
     ASSERT_EQ(DirInitNew(cap, dir.data(), 4096, 30, 4096, su, sizeof su, 18, 2048), 0);
     const std::uint8_t* r = dir.data();
     EXPECT_EQ(r[0], 48);
-    EXPECT_EQ(Get32LE(r + 2), 30u);
-    EXPECT_EQ(Get32BE(r + 6), 30u);
-    EXPECT_EQ(Get32LE(r + 10), 4096u);
-    EXPECT_EQ(Get32BE(r + 14), 4096u);
+    EXPECT_EQ(support::LoadLE32(r + 2), 30u);
+    EXPECT_EQ(support::LoadBE32(r + 6), 30u);
+    EXPECT_EQ(support::LoadLE32(r + 10), 4096u);
+    EXPECT_EQ(support::LoadBE32(r + 14), 4096u);
     EXPECT_EQ(r[18], 78);
     EXPECT_EQ(r[19], 7);
     EXPECT_EQ(r[20], 14);
     EXPECT_EQ(r[25], 2);
-    EXPECT_EQ(Get16LE(r + 28), 1u);
-    EXPECT_EQ(Get16BE(r + 30), 1u);
+    EXPECT_EQ(support::LoadLE16(r + 28), 1u);
+    EXPECT_EQ(support::LoadBE16(r + 30), 1u);
     EXPECT_EQ(r[32], 1);
     EXPECT_EQ(r[33], 0);
     EXPECT_EQ(0, std::memcmp(r + 34, su, 14));
     r += 48;
     EXPECT_EQ(r[0], 48);
-    EXPECT_EQ(Get32LE(r + 2), 18u);
-    EXPECT_EQ(Get32LE(r + 10), 2048u);
+    EXPECT_EQ(support::LoadLE32(r + 2), 18u);
+    EXPECT_EQ(support::LoadLE32(r + 10), 2048u);
     EXPECT_EQ(r[25], 2);
     EXPECT_EQ(r[32], 1);
     EXPECT_EQ(r[33], 1);
@@ -214,7 +215,7 @@ TEST_F(DirRecords, RefusesAndReports) {
 TEST_F(DirRecords, BrokenOwnLengthWarnsAndUsesLittleEndian) {
     std::vector<std::uint8_t> dir(4096, 0);
     ASSERT_EQ(DirInitNew(cap, dir.data(), 4096, 18, 2048, su, sizeof su, 18, 2048), 0);
-    Set32BE(dir.data() + 14, 4096);
+    support::StoreBE32(dir.data() + 14, 4096);
     EXPECT_EQ(DirAddEntry(cap, dir.data(), dir.size(), "A", 19, 2048, 2, su, 14, 0), 0);
     EXPECT_TRUE(cap.Has(VCD_LOG_WARN, "from_733: broken byte order"));
     EXPECT_EQ(dir[96], 48);
@@ -222,7 +223,7 @@ TEST_F(DirRecords, BrokenOwnLengthWarnsAndUsesLittleEndian) {
 
 TEST(PathTables, EntriesInBothByteOrders) {
     CapturedLog cap;
-    std::vector<std::uint8_t> l(kIsoSectorSize, 0xEE), m(kIsoSectorSize, 0xEE);
+    std::vector<std::uint8_t> l(support::kForm1DataSize, 0xEE), m(support::kForm1DataSize, 0xEE);
     PathTableInit(l.data());
     PathTableInit(m.data());
     EXPECT_EQ(PathTableSize(l.data()), 0u);
@@ -247,7 +248,7 @@ TEST(PathTables, EntriesInBothByteOrders) {
 
 TEST(PathTables, FullSectorIsRefused) {
     CapturedLog cap;
-    std::vector<std::uint8_t> l(kIsoSectorSize + 16, 0xEE);
+    std::vector<std::uint8_t> l(support::kForm1DataSize + 16, 0xEE);
     PathTableInit(l.data());
     // 8 + 8 = 16 bytes per entry: 128 fit exactly.
     int last = 0;
@@ -257,18 +258,8 @@ TEST(PathTables, FullSectorIsRefused) {
     EXPECT_EQ(PathTableSize(l.data()), 2048u);
     EXPECT_EQ(PathTableAddL(cap, l.data(), "A", 20, 1), -1);
     EXPECT_TRUE(cap.Has(VCD_LOG_ERROR, "path table entry for 'A' does not fit into one sector"));
-    for (std::size_t i = kIsoSectorSize; i < l.size(); ++i)
+    for (std::size_t i = support::kForm1DataSize; i < l.size(); ++i)
         ASSERT_EQ(l[i], 0xEE);
-}
-
-TEST(FormatMsf, BcdMinutesSecondsFrames) {
-    struct {
-        std::uint32_t sector;
-        const char* want;
-    } cases[] = {{0, "00:00.00"},    {74, "00:00.74"},   {75, "00:01.00"},    {150, "00:02.00"},
-                 {4499, "00:59.74"}, {4500, "01:00.00"}, {449999, "99:59.74"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatMsf(c.sector), c.want) << c.sector;
 }
 
 } // namespace

@@ -85,11 +85,11 @@ TEST(IsoNumbers, BothByteOrders) {
     SetBoth16(b, 0x0800);
     const std::uint8_t want16[] = {0x00, 0x08, 0x08, 0x00};
     EXPECT_EQ(0, std::memcmp(b, want16, 4));
-    Set32BE(b, 0xA1B2C3D4);
-    EXPECT_EQ(Get32BE(b), 0xA1B2C3D4u);
-    EXPECT_EQ(Get32LE(b), 0xD4C3B2A1u);
-    EXPECT_EQ(Get16BE(b), 0xA1B2u);
-    EXPECT_EQ(Get16LE(b), 0xB2A1u);
+    support::StoreBE32(b, 0xA1B2C3D4);
+    EXPECT_EQ(support::LoadBE32(b), 0xA1B2C3D4u);
+    EXPECT_EQ(support::LoadLE32(b), 0xD4C3B2A1u);
+    EXPECT_EQ(support::LoadBE16(b), 0xA1B2u);
+    EXPECT_EQ(support::LoadLE16(b), 0xB2A1u);
 }
 
 TEST(IsoNumbers, BrokenByteOrderWarnsAndUsesLittleEndian) {
@@ -98,7 +98,7 @@ TEST(IsoNumbers, BrokenByteOrderWarnsAndUsesLittleEndian) {
     SetBoth32(b, 4096);
     EXPECT_EQ(GetBoth32(cap, b), 4096u);
     EXPECT_TRUE(cap.lines().empty());
-    Set32BE(b + 4, 2048);
+    support::StoreBE32(b + 4, 2048);
     EXPECT_EQ(GetBoth32(cap, b), 4096u);
     EXPECT_EQ(cap.Count(VCD_LOG_WARN, "from_733: broken byte order"), 1);
 }

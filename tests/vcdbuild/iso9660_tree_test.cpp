@@ -2,6 +2,7 @@
 #include "iso9660_text.h"
 #include "iso9660_tree.h"
 #include "log_capture.h"
+#include "support/cd_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ class Tree : public ::testing::Test {
     CVcdDirectory dir{cap};
 
     std::vector<std::uint8_t> Dump(std::uint32_t rootExtent = 18) {
-        std::vector<std::uint8_t> buf(std::size_t{dir.GetSize()} * kIsoSectorSize + 32, 0xEE);
+        std::vector<std::uint8_t> buf(std::size_t{dir.GetSize()} * support::kForm1DataSize + 32,
+                                      0xEE);
         EXPECT_EQ(dir.DumpDirectory(buf.data(), buf.size() - 32, rootExtent), 0) << cap.Dump();
         for (std::size_t i = buf.size() - 32; i < buf.size(); ++i)
             EXPECT_EQ(buf[i], 0xEE);
@@ -65,14 +67,14 @@ TEST_F(Tree, OneChildDirectory) {
     EXPECT_EQ(recs[2], (std::pair<std::size_t, std::string>{96, "A"}));
     EXPECT_EQ(buf[96], 48);
     EXPECT_EQ(buf[96 + 25], 2);
-    EXPECT_EQ(Get32LE(&buf[96 + 2]), 19u);
-    EXPECT_EQ(Get32LE(&buf[96 + 10]), 2048u);
+    EXPECT_EQ(support::LoadLE32(&buf[96 + 2]), 19u);
+    EXPECT_EQ(support::LoadLE32(&buf[96 + 10]), 2048u);
     // A's own area: "." points at itself, ".." at the root.
-    EXPECT_EQ(Get32LE(&buf[2048 + 2]), 19u);
-    EXPECT_EQ(Get32LE(&buf[2048 + 48 + 2]), 18u);
-    EXPECT_EQ(Get32LE(&buf[2048 + 48 + 10]), 2048u);
+    EXPECT_EQ(support::LoadLE32(&buf[2048 + 2]), 19u);
+    EXPECT_EQ(support::LoadLE32(&buf[2048 + 48 + 2]), 18u);
+    EXPECT_EQ(support::LoadLE32(&buf[2048 + 48 + 10]), 2048u);
     // The root's ".." is the root.
-    EXPECT_EQ(Get32LE(&buf[48 + 2]), 18u);
+    EXPECT_EQ(support::LoadLE32(&buf[48 + 2]), 18u);
     // Directory XA fields.
     const std::uint8_t xa[] = {0, 0, 0, 0, 0x8D, 0x55, 'X', 'A', 0, 0, 0, 0, 0, 0};
     for (std::size_t rec : {0u, 48u, 96u, 2048u, 2096u})
@@ -90,9 +92,9 @@ TEST_F(Tree, FileRecordUsesTheVersionedName) {
     const std::uint8_t* r = buf.data() + 2048 + recs[2].first;
     EXPECT_EQ(r[0], 58);
     EXPECT_EQ(r[25], 0);
-    EXPECT_EQ(Get32LE(r + 2), 150u);
-    EXPECT_EQ(Get32BE(r + 6), 150u);
-    EXPECT_EQ(Get32LE(r + 10), 2048u);
+    EXPECT_EQ(support::LoadLE32(r + 2), 150u);
+    EXPECT_EQ(support::LoadBE32(r + 6), 150u);
+    EXPECT_EQ(support::LoadLE32(r + 10), 2048u);
     EXPECT_EQ(r[18], 78) << "time 0 is the default date";
     const std::uint8_t xa1[] = {0, 0, 0, 0, 0x0D, 0x55, 'X', 'A', 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(r + 44, xa1, 14));
@@ -100,7 +102,7 @@ TEST_F(Tree, FileRecordUsesTheVersionedName) {
     EXPECT_EQ(recs[3].second, "X.DAT;1");
     r = buf.data() + 2048 + recs[3].first;
     EXPECT_EQ(r[0], RecordSize(7, 14));
-    EXPECT_EQ(Get32LE(r + 10), 4000u);
+    EXPECT_EQ(support::LoadLE32(r + 10), 4000u);
     const std::uint8_t date[] = {101, 9, 9, 1, 46, 40, 0}; // 2001-09-09 01:46:40
     EXPECT_EQ(0, std::memcmp(r + 18, date, 7));
     const std::uint8_t xa2[] = {0, 0, 0, 0, 0x15, 0x55, 'X', 'A', 2, 0, 0, 0, 0, 0};
@@ -124,7 +126,7 @@ TEST_F(Tree, FortyTwoFilesSpillIntoASecondSector) {
     EXPECT_EQ(recs[2 + 33].first, 2048u) << "34th record starts the second sector";
     EXPECT_EQ(recs[2 + 33].second, "FILE43.D;1");
     EXPECT_EQ(recs.back().first, 2048u + 8 * 58);
-    EXPECT_EQ(Get32LE(&buf[10]), 4096u);
+    EXPECT_EQ(support::LoadLE32(&buf[10]), 4096u);
 }
 
 TEST_F(Tree, ChildrenSortedBytewisePrefixFirst) {
@@ -229,10 +231,10 @@ TEST_F(Tree, ExtentsArePreOrderSubtreesAndPathTablesBreadthFirst) {
     for (const auto& e : entries) {
         const std::size_t len = *e.name ? std::strlen(e.name) : 1;
         EXPECT_EQ(l[off], len);
-        EXPECT_EQ(Get32LE(&l[off + 2]), e.extent) << e.name;
-        EXPECT_EQ(Get16LE(&l[off + 6]), e.parent) << e.name;
-        EXPECT_EQ(Get32BE(&m[off + 2]), e.extent) << e.name;
-        EXPECT_EQ(Get16BE(&m[off + 6]), e.parent) << e.name;
+        EXPECT_EQ(support::LoadLE32(&l[off + 2]), e.extent) << e.name;
+        EXPECT_EQ(support::LoadLE16(&l[off + 6]), e.parent) << e.name;
+        EXPECT_EQ(support::LoadBE32(&m[off + 2]), e.extent) << e.name;
+        EXPECT_EQ(support::LoadBE16(&m[off + 6]), e.parent) << e.name;
         EXPECT_EQ(Field(&l[off + 8], len), *e.name ? e.name : std::string(1, '\0'));
         off += 8 + len + (len & 1);
     }

@@ -1,6 +1,7 @@
 #include "log_capture.h"
 #include "pbc.h"
 #include "project_builder.h"
+#include "support/byte_order.h"
 #include "vcd_project.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ Bytes Slice(const Bytes& data, std::size_t at, std::size_t length) {
 }
 
 unsigned Get16(const Bytes& data, std::size_t at) {
-    return (data[at] << 8) | data[at + 1];
+    return support::LoadBE16(data.data() + at);
 }
 
 } // namespace

@@ -1,15 +1,11 @@
 #include "sector_check.h"
 
+#include "support/bcd_msf.h"
+#include "support/byte_order.h"
+#include "support/cd_geometry.h"
+
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-std::uint8_t ToBcdRef(unsigned v) {
-    return static_cast<std::uint8_t>(((v / 10) << 4) | (v % 10));
-}
-
-} // namespace
 
 // Reference EDC, one bit at a time straight from the generator polynomial
 // (x^16 + x^15 + x^2 + 1)(x^16 + x^2 + x + 1) = x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1,
@@ -102,15 +98,15 @@ ImageCheck CheckRawImage(const std::string& path, std::uint32_t firstLsn) {
             r.firstProblem = std::string(what) + " at sector " + std::to_string(r.sectors);
     };
     while (std::fread(s.data(), 1, s.size(), f) == s.size()) {
-        std::uint32_t address = firstLsn + static_cast<std::uint32_t>(r.sectors) + 150;
+        std::uint32_t address =
+            firstLsn + static_cast<std::uint32_t>(r.sectors) + support::kDiscAddressOffset;
         if (std::memcmp(s.data(), sync, 12) != 0) ++r.badSync, note("bad sync");
-        if (s[12] != ToBcdRef(address / 4500) || s[13] != ToBcdRef((address / 75) % 60) ||
-            s[14] != ToBcdRef(address % 75) || s[15] != 2)
+        std::uint8_t msf[3];
+        support::LbaToMsf(address, msf);
+        if (std::memcmp(s.data() + 12, msf, 3) != 0 || s[15] != 2)
             ++r.badHeader, note("bad header");
         if (std::memcmp(s.data() + 16, s.data() + 20, 4) != 0) ++r.badSubheader, note("subheader");
-        auto stored = [&](std::size_t at) {
-            return s[at] | (s[at + 1] << 8) | (s[at + 2] << 16) | (std::uint32_t(s[at + 3]) << 24);
-        };
+        auto stored = [&](std::size_t at) { return support::LoadLE32(s.data() + at); };
         if (s[18] & 0x20) {
             ++r.form2;
             // A Form 2 EDC of zero means "not computed"; ours always computes it.

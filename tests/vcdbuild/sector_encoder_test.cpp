@@ -57,7 +57,7 @@ TEST(Bcd, ConversionsOfValuesAndSectorCounts) {
         std::uint8_t bcd;
     } bcd[] = {{0, 0x00}, {9, 0x09}, {10, 0x10}, {59, 0x59}, {74, 0x74}, {99, 0x99}};
     for (auto c : bcd)
-        EXPECT_EQ(ToBcd(c.value), c.bcd) << c.value;
+        EXPECT_EQ(support::ToBcd(c.value), c.bcd) << c.value;
 
     struct Msf {
         std::uint32_t lba;
@@ -70,7 +70,7 @@ TEST(Bcd, ConversionsOfValuesAndSectorCounts) {
                {449999, 0x99, 0x59, 0x74}};
     for (auto c : msf) {
         std::uint8_t out[3];
-        LbaToMsf(c.lba, out);
+        support::LbaToMsf(c.lba, out);
         EXPECT_EQ(out[0], c.m) << c.lba;
         EXPECT_EQ(out[1], c.s) << c.lba;
         EXPECT_EQ(out[2], c.f) << c.lba;
@@ -78,7 +78,7 @@ TEST(Bcd, ConversionsOfValuesAndSectorCounts) {
 }
 
 TEST(Mode2Sector, Form2CarriesPayloadAndEdcButNoEcc) {
-    auto payload = RandomBytes(kForm2DataSize, 11);
+    auto payload = RandomBytes(support::kForm2DataSize, 11);
     Sector s;
     s.fill(0xEE);
     MakeMode2Sector(s.data(), payload.data(), 0, 1, 1, 0x62, 0x0F);
@@ -89,20 +89,20 @@ TEST(Mode2Sector, Form2CarriesPayloadAndEdcButNoEcc) {
     EXPECT_EQ(std::memcmp(s.data() + 12, header, 4), 0);
     const std::uint8_t sub[8] = {1, 1, 0x62, 0x0F, 1, 1, 0x62, 0x0F};
     EXPECT_EQ(std::memcmp(s.data() + 16, sub, 8), 0);
-    EXPECT_EQ(std::memcmp(s.data() + 24, payload.data(), kForm2DataSize), 0);
+    EXPECT_EQ(std::memcmp(s.data() + 24, payload.data(), support::kForm2DataSize), 0);
     EXPECT_EQ(StoredEdc(s, 2348), ReferenceEdc(s.data() + 16, 2332));
 }
 
 TEST(Mode2Sector, Form1ParityIsComputedWithTheHeaderZero) {
     for (std::uint32_t lsn : {0u, 18u, 4499u, 449000u}) {
-        auto payload = RandomBytes(kForm1DataSize, lsn + 3);
+        auto payload = RandomBytes(support::kForm1DataSize, lsn + 3);
         Sector s;
         MakeMode2Sector(s.data(), payload.data(), lsn, 0, 0, SM_DATA | SM_EOR, 0);
         std::uint8_t msf[3];
-        LbaToMsf(lsn + 150, msf);
+        support::LbaToMsf(lsn + 150, msf);
         EXPECT_EQ(std::memcmp(s.data() + 12, msf, 3), 0);
         EXPECT_EQ(s[15], 2);
-        EXPECT_EQ(std::memcmp(s.data() + 24, payload.data(), kForm1DataSize), 0);
+        EXPECT_EQ(std::memcmp(s.data() + 24, payload.data(), support::kForm1DataSize), 0);
         EXPECT_EQ(StoredEdc(s, 2072), ReferenceEdc(s.data() + 16, 2056));
         EXPECT_EQ(CountBadCodeWords(s, true), 0) << "lsn " << lsn;
         // With the real (non-zero) header the code words do not close: the header was zero.
@@ -111,7 +111,7 @@ TEST(Mode2Sector, Form1ParityIsComputedWithTheHeaderZero) {
 }
 
 TEST(Mode2Sector, SyndromeCheckCatchesACorruptedByte) {
-    auto payload = RandomBytes(kForm1DataSize, 99);
+    auto payload = RandomBytes(support::kForm1DataSize, 99);
     Sector s;
     MakeMode2Sector(s.data(), payload.data(), 1000, 0, 0, SM_DATA, 0);
     ASSERT_EQ(CountBadCodeWords(s, true), 0);
@@ -123,15 +123,15 @@ TEST(Mode2Sector, SyndromeCheckCatchesACorruptedByte) {
 }
 
 TEST(Mode2Sector, AllZeroForm1SectorHasZeroParity) {
-    std::vector<std::uint8_t> zeros(kForm1DataSize, 0);
+    std::vector<std::uint8_t> zeros(support::kForm1DataSize, 0);
     Sector s;
     MakeMode2Sector(s.data(), zeros.data(), 0, 0, 0, 0, 0);
-    for (std::size_t i = 2072; i < kRawSectorSize; ++i)
+    for (std::size_t i = 2072; i < support::kRawSectorSize; ++i)
         ASSERT_EQ(s[i], 0) << i;
 }
 
 TEST(Mode2Sector, RawPayloadIsKeptAsIs) {
-    auto payload = RandomBytes(kMode2SectorSize, 5);
+    auto payload = RandomBytes(support::kMode2SectorSize, 5);
     Sector s;
     s.fill(0xAA);
     MakeRawMode2Sector(s.data(), payload.data(), 4499);
@@ -139,7 +139,7 @@ TEST(Mode2Sector, RawPayloadIsKeptAsIs) {
     EXPECT_EQ(std::memcmp(s.data() + 12, header, 4), 0);
     EXPECT_EQ(s[0], 0x00);
     EXPECT_EQ(s[11], 0x00);
-    EXPECT_EQ(std::memcmp(s.data() + 16, payload.data(), kMode2SectorSize), 0);
+    EXPECT_EQ(std::memcmp(s.data() + 16, payload.data(), support::kMode2SectorSize), 0);
 }
 
 } // namespace

@@ -183,10 +183,10 @@ TEST_F(Writer, TrackDescriptionAndEntryIndexes) {
     // Track 2 starts at 450, its packs at 480; track 3's pregap follows its rear margin.
     const std::uint32_t track3 = 450 + 30 + 300 + 45 + 150;
     std::uint8_t msf[4][3];
-    LbaToMsf(480 + 100, msf[0]);
-    LbaToMsf(480 + 200, msf[1]);
-    LbaToMsf(track3 - 150, msf[2]);
-    LbaToMsf(track3, msf[3]);
+    support::LbaToMsf(480 + 100, msf[0]);
+    support::LbaToMsf(480 + 200, msf[1]);
+    support::LbaToMsf(track3 - 150, msf[2]);
+    support::LbaToMsf(track3, msf[3]);
     char indexes[200];
     std::snprintf(indexes, sizeof indexes,
                   "    INDEX 02 %02x:%02x:%02x\r\n    INDEX 03 %02x:%02x:%02x\r\n  TRACK 03 "
@@ -324,7 +324,7 @@ TEST_F(Writer, CustomFiles) {
     for (std::uint32_t k = 0; k < 2; ++k) {
         EXPECT_EQ(std::memcmp(bin.Sector(227 + k) + 16, &raw[k * 2336], 2336), 0);
         std::uint8_t msf[3];
-        LbaToMsf(227 + k + 150, msf);
+        support::LbaToMsf(227 + k + 150, msf);
         EXPECT_EQ(std::memcmp(bin.Sector(227 + k) + 12, msf, 3), 0);
         EXPECT_EQ(bin.Sector(227 + k)[15], 2);
     }

@@ -4,6 +4,7 @@
 #include "e2e_support.h"
 #include "image_files.h"
 #include "sector_check.h"
+#include "support/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -832,8 +833,8 @@ TEST_F(ImageTypes, TocImagesAreTheTracksAndPregaps) {
 }
 
 std::uint32_t Be32(const Bytes& b, std::size_t at) {
-    return std::uint32_t{b.at(at)} << 24 | std::uint32_t{b.at(at + 1)} << 16 |
-           std::uint32_t{b.at(at + 2)} << 8 | b.at(at + 3);
+    (void)b.at(at + 3); // throws before a read past the end
+    return support::LoadBE32(b.data() + at);
 }
 
 TEST_F(ImageTypes, NrgStoresTheTracksWithoutPregapsAndAFooter) {
