@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "support/fixed_field.h"
 
 #include <cerrno>
 #include <climits>
@@ -222,10 +223,9 @@ std::size_t GetPrivateProfileString(const char* section, const char* key, const 
     IniFile ini;
     ini.Load(path);
     std::string v = ini.GetString(section ? section : "", key ? key : "", def ? def : "");
-    std::size_t n = v.size() < size - 1 ? v.size() : size - 1;
-    std::memcpy(buffer, v.data(), n);
-    buffer[n] = '\0';
-    return n;
+    // As the system call does: what does not fit is cut.
+    support::CopyCutToField(buffer, size, v);
+    return std::strlen(buffer);
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,

@@ -1,5 +1,7 @@
 #include "platform/shell_open.h"
 
+#include "support/regular_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,12 +18,6 @@ namespace platform {
 
 namespace {
 
-bool IsExecutable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
 bool FindIn(const char* list, const std::string& name, std::string& out) {
     if (!list) return false;
     std::string folders(list);
@@ -34,7 +30,7 @@ bool FindIn(const char* list, const std::string& name, std::string& out) {
             candidate.pop_back();
         candidate.push_back('/');
         candidate.append(name);
-        if (IsExecutable(candidate)) {
+        if (support::IsRegularFile(candidate, X_OK)) {
             out = candidate;
             return true;
         }
@@ -69,7 +65,8 @@ void ReapLater(pid_t pid) {
 
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return IsExecutable(name) ? name : std::string();
+    if (name.find('/') != std::string::npos)
+        return support::IsRegularFile(name, X_OK) ? name : std::string();
     std::string out;
     if (FindIn(std::getenv("PELLAM_TOOLS"), name, out)) return out;
     if (FindIn(std::getenv("PATH"), name, out)) return out;

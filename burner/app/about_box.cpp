@@ -1,21 +1,18 @@
 #include "burner/app/about_box.h"
 
 #include "platform/ini_file.h"
+#include "support/regular_file.h"
 
 #include <sys/stat.h>
 
 namespace {
 
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 } // namespace
 
 std::string AppIniPath(const std::string& appFolder) {
     std::string beside = appFolder + "app.ini";
-    if (IsFile(beside)) return beside;
+    if (support::IsRegularFile(beside)) return beside;
     return appFolder + "../share/pellam/app.ini";
 }
 
@@ -34,9 +31,9 @@ AboutView MakeAboutView(const std::string& title, const std::string& appFolder) 
 
 std::string HelpIndexPath(const std::string& appFolder) {
     std::string beside = appFolder + "help/index.html";
-    if (IsFile(beside)) return beside;
+    if (support::IsRegularFile(beside)) return beside;
     std::string installed = appFolder + "../share/pellam/help/index.html";
-    if (IsFile(installed)) return installed;
+    if (support::IsRegularFile(installed)) return installed;
     return beside;
 }
 

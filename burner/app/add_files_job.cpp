@@ -2,7 +2,7 @@
 
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
-#include "platform/regular_file.h"
+#include "support/regular_file.h"
 #include "vcdbuild/vcd_project.h"
 
 #include <cmath>
@@ -98,7 +98,7 @@ void CAddFilesJob::StartNextScan() {
             Reject(path, kPathTooLongReason);
             continue;
         }
-        if (const std::string special = platform::SpecialFileReason(path); !special.empty()) {
+        if (const std::string special = support::SpecialFileReason(path); !special.empty()) {
             Reject(path, special);
             continue;
         }
@@ -198,7 +198,7 @@ void CAddFilesJob::CheckPending() {
             continue;
         }
         // A pipe or a device is refused at once; the checker would wait on it.
-        if (const std::string special = platform::SpecialFileReason(path); !special.empty()) {
+        if (const std::string special = support::SpecialFileReason(path); !special.empty()) {
             Reject(path, special);
             ++m_nPending;
             continue;

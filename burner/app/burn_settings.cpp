@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "support/fixed_field.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,7 @@ static_assert(sizeof BurnSettings::outputFolder > BurnSettings::kFolderChars);
 static_assert(sizeof BurnSettings::tempFolder > BurnSettings::kFolderChars);
 
 bool CopyFolder(char (&field)[1025], const std::string& text) {
-    if (text.size() > BurnSettings::kFolderChars) return false;
-    std::memcpy(field, text.data(), text.size());
-    field[text.size()] = '\0';
-    return true;
+    return text.size() <= BurnSettings::kFolderChars && support::CopyToField(field, text);
 }
 
 bool OneLine(const char* text) {

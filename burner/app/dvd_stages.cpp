@@ -1,6 +1,9 @@
 #include "burner/app/dvd_stages.h"
 
 #include "burner/app/format_duration.h"
+#include "support/fixed_field.h"
+#include "support/regular_file.h"
+#include "support/string_format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,37 +14,8 @@ alignas(8) engines::_mpgtx_demuxer_param_ g_demuxParam;
 engines::AuthorDvdParam g_authorParam;
 MuxThreadParam g_muxThreadParam;
 
-namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void CopyField(char* field, std::size_t size, const std::string& text) {
-    std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
-std::string Printf(const char* format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Printf(const char* format, long value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-} // namespace
-
 std::string DemuxBase(const std::string& prefix, int fileIndex) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", fileIndex);
-    return prefix + number;
+    return prefix + support::StringPrintf("%03d", fileIndex);
 }
 
 std::string SegmentPattern(const std::string& prefix, int fileIndex) {
@@ -57,7 +31,7 @@ std::vector<std::string> CollectSegments(const std::string& prefix, int fileCoun
     for (int index = 0; index < fileCount; ++index) {
         for (int s = 1;; ++s) {
             std::string path = SegmentPath(prefix, index, s);
-            if (!FileExists(path)) break;
+            if (!support::IsRegularFile(path)) break;
             segments.push_back(path);
         }
     }
@@ -95,8 +69,8 @@ bool CDvdStages::StartDemux() {
     g_demuxParam.window = window_;
     g_demuxParam.message = static_cast<std::int32_t>(engines::WM_DEMUX_EVENT);
     g_demuxParam.abort = 0;
-    CopyField(g_demuxParam.input, sizeof g_demuxParam.input, path);
-    CopyField(g_demuxParam.outputBase, sizeof g_demuxParam.outputBase, base);
+    support::CopyCutToField(g_demuxParam.input, path);
+    support::CopyCutToField(g_demuxParam.outputBase, base);
     c_.mpgtx.mpgtx_Demuxer(&g_demuxParam);
     return true;
 }
@@ -166,7 +140,7 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
 
 void CDvdStages::StartAuthoring() {
     g_authorParam.window = window_;
-    CopyField(g_authorParam.outputFolder, sizeof g_authorParam.outputFolder, dvdFolder_);
+    support::CopyCutToField(g_authorParam.outputFolder, dvdFolder_);
     g_authorParam.segments = CollectSegments(prefix_, static_cast<int>(listPaths_.size()));
     g_authorParam.tvSystem = tvSystem_;
     g_authorParam.aspect = aspect_;
@@ -177,7 +151,8 @@ void CDvdStages::StartAuthoring() {
 void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) {
     if (wParam != 0) {
         float percent = engines::DemuxPercent(g_demuxParam);
-        job_.SetStatus(Printf("Demultiplexing  %.2f%%", static_cast<double>(percent)));
+        job_.SetStatus(
+            support::StringPrintf("Demultiplexing  %.2f%%", static_cast<double>(percent)));
         job_.SetBar(static_cast<int>(percent));
         return;
     }
@@ -229,11 +204,13 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
 bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam) {
     switch (wParam) {
     case engines::kAuthorBuildingVobs:
-        job_.SetStatus(Printf("Building VOB files... %ld%%", static_cast<long>(lParam)));
+        job_.SetStatus(
+            support::StringPrintf("Building VOB files... %ld%%", static_cast<long>(lParam)));
         job_.SetBar(static_cast<int>(lParam));
         return false;
     case engines::kAuthorCreatingImage:
-        job_.SetStatus(Printf("Creating DVD image...  %ld%%", static_cast<long>(lParam)));
+        job_.SetStatus(
+            support::StringPrintf("Creating DVD image...  %ld%%", static_cast<long>(lParam)));
         job_.SetBar(static_cast<int>(lParam));
         return false;
     case engines::kAuthorMayClose:
@@ -267,7 +244,7 @@ void CDvdStages::OnMuxTimer() {
     int index = p.fileIndex;
     int segment = p.segment;
     std::int64_t current = GetFileSize64(SegmentPath(prefix_, index, segment));
-    if (FileExists(SegmentPath(prefix_, index, segment + 1))) {
+    if (support::IsRegularFile(SegmentPath(prefix_, index, segment + 1))) {
         p.segment = segment + 1;
         p.doneBytes = p.doneBytes + static_cast<double>(current);
         current = GetFileSize64(SegmentPath(prefix_, index, segment + 1));
@@ -277,5 +254,5 @@ void CDvdStages::OnMuxTimer() {
     if (ratio > 1.0) ratio = 1.0;
     double percent = ratio * 100;
     job_.SetBar(static_cast<int>(percent));
-    job_.SetStatus(Printf("Multiplexing %.2f%% ", percent));
+    job_.SetStatus(support::StringPrintf("Multiplexing %.2f%% ", percent));
 }

@@ -1,5 +1,7 @@
 #include "burner/app/format_duration.h"
 
+#include "support/regular_file.h"
+
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -16,7 +18,5 @@ std::string FormatDuration(double seconds) {
 }
 
 std::int64_t GetFileSize64(const std::string& path) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<std::int64_t>(st.st_size);
+    return static_cast<std::int64_t>(support::RegularFileSize(path).value_or(0));
 }

@@ -8,6 +8,8 @@
 #include "platform/message_boxes.h"
 #include "platform/staged_file.h"
 #include "platform/trash.h"
+#include "support/regular_file.h"
+#include "support/string_format.h"
 #include "vcdbuild/vcd_build.h"
 
 #include <fcntl.h>
@@ -74,24 +76,6 @@ constexpr char kTrashFailedMessage[] =
     "The earlier DVD output folder \"%s\" cannot be moved to the trash, so it is left as it "
     "is.\n\n%s\n\nPlease remove it yourself, or change the Disc Label or the output directory.";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        text.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<std::size_t>(n));
-    }
-    va_end(args);
-    return text;
-}
-
 std::string WithoutSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -107,7 +91,7 @@ bool LabelTest(const JobFolderValues& values, CJobFolderHost& host) {
     const std::string& label = values.label;
     if (IsValidLabel(label)) {
         if (label.size() <= NAME_MAX) return true;
-        host.ShowMessage(Format(kLabelTooLongMessage, label.size(), NAME_MAX));
+        host.ShowMessage(support::StringPrintf(kLabelTooLongMessage, label.size(), NAME_MAX));
     } else if (label.empty()) {
         host.ShowMessage(kEmptyLabelMessage);
     } else if (label == "." || label == "..") {
@@ -179,14 +163,15 @@ bool ClearDvdFolder(const std::string& folder, CJobFolderHost& host) {
     case OutputFolderState::PreviousDvdOutput: {
         std::string why;
         if (host.MoveToTrash(path, why)) return true;
-        host.ShowMessage(Format(kTrashFailedMessage, path.c_str(), why.c_str()));
+        host.ShowMessage(support::StringPrintf(kTrashFailedMessage, path.c_str(), why.c_str()));
         break;
     }
     case OutputFolderState::Other:
-        host.ShowMessage(Format("The DVD output folder \"%s\" holds other files than an earlier "
-                                "DVD-Video (VIDEO_TS and AUDIO_TS), so it is left as it "
-                                "is.\n\nPlease change the Disc Label or the output directory.",
-                                path.c_str()));
+        host.ShowMessage(
+            support::StringPrintf("The DVD output folder \"%s\" holds other files than an earlier "
+                                  "DVD-Video (VIDEO_TS and AUDIO_TS), so it is left as it "
+                                  "is.\n\nPlease change the Disc Label or the output directory.",
+                                  path.c_str()));
         break;
     }
     host.Log("Failed.");
@@ -279,9 +264,7 @@ std::string CJobFolderHost::DriveRootOf(const std::string& path) {
 }
 
 std::int64_t CJobFolderHost::FileSize(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<std::int64_t>(st.st_size);
+    return static_cast<std::int64_t>(support::RegularFileSize(path).value_or(0));
 }
 
 bool IsValidLabel(const std::string& label) {
@@ -290,7 +273,8 @@ bool IsValidLabel(const std::string& label) {
 }
 
 std::string PathTooLongMessage(const std::string& path, std::size_t fieldSize, const char* advice) {
-    std::string text = Format(kPathTooLongMessage, path.c_str(), path.size(), fieldSize - 1);
+    std::string text =
+        support::StringPrintf(kPathTooLongMessage, path.c_str(), path.size(), fieldSize - 1);
     if (advice && *advice) text += std::string("\n\n") + advice;
     return text;
 }
@@ -299,7 +283,7 @@ std::string FolderRefusal(const std::string& folder, const char* advice) {
     if (folder.size() > BurnSettings::kFolderChars)
         return PathTooLongMessage(folder, BurnSettings::kFolderChars + 1, advice);
     if (folder.find_first_of("\r\n") != std::string::npos)
-        return Format(kLineBreakMessage, folder.c_str(), advice);
+        return support::StringPrintf(kLineBreakMessage, folder.c_str(), advice);
     return {};
 }
 
@@ -324,21 +308,22 @@ bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host) {
     std::string message;
     if (!values.dvd) {
         if (freeOutput < needOutput)
-            message = Format(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
-                             outputDrive.c_str(), freeOutput);
+            message = support::StringPrintf(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
+                                            outputDrive.c_str(), freeOutput);
     } else {
         const std::string tempDrive = host.DriveRootOf(values.tempDriveRoot);
         const int freeTemp = host.FreeMegabytes(tempDrive);
         if (tempDrive == outputDrive) {
             if (freeTemp < needTemp)
-                message = Format(kSameDriveSpaceMessage, tempDrive.c_str(), tempDrive.c_str(),
-                                 needTemp, tempDrive.c_str(), freeTemp);
+                message =
+                    support::StringPrintf(kSameDriveSpaceMessage, tempDrive.c_str(),
+                                          tempDrive.c_str(), needTemp, tempDrive.c_str(), freeTemp);
         } else if (freeTemp < needTemp) {
-            message =
-                Format(kTempSpaceMessage, tempDrive.c_str(), needTemp, tempDrive.c_str(), freeTemp);
+            message = support::StringPrintf(kTempSpaceMessage, tempDrive.c_str(), needTemp,
+                                            tempDrive.c_str(), freeTemp);
         } else if (freeOutput < needOutput) {
-            message = Format(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
-                             outputDrive.c_str(), freeOutput);
+            message = support::StringPrintf(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
+                                            outputDrive.c_str(), freeOutput);
         }
     }
     if (message.empty()) return true;
@@ -371,7 +356,7 @@ bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
         return false;
     for (const std::string& path : {cuePath, binPath}) {
         if (LinksOutOf(path, jobFolder)) {
-            host.ShowMessage(Format(kImageLinkMessage, path.c_str()));
+            host.ShowMessage(support::StringPrintf(kImageLinkMessage, path.c_str()));
             host.Log("Failed");
             return false;
         }
@@ -414,7 +399,8 @@ bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host) {
     // Made last, so that a refused job leaves no work folder behind.
     std::string why;
     if (!values.workFolder.Make(place, why)) {
-        host.ShowMessage(Format(kWorkFolderFailedMessage, place.c_str(), why.c_str()));
+        host.ShowMessage(
+            support::StringPrintf(kWorkFolderFailedMessage, place.c_str(), why.c_str()));
         host.Log("Failed.");
         return false;
     }
@@ -490,8 +476,8 @@ TempDriveList MakeTempDriveList(const std::vector<platform::Drive>& drives, CJob
             list.selected = static_cast<int>(list.entries.size());
         }
         list.roots.push_back(drive.root);
-        list.entries.push_back(
-            Format("%s%s      Free Space %d MB", drive.root.c_str(), "tmpPellam/", free));
+        list.entries.push_back(support::StringPrintf("%s%s      Free Space %d MB",
+                                                     drive.root.c_str(), "tmpPellam/", free));
     }
     if (list.selected < 0 && !list.entries.empty()) list.selected = 0;
     return list;

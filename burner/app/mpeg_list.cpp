@@ -2,6 +2,7 @@
 
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
+#include "support/string_format.h"
 
 #include <climits>
 #include <cstdio>
@@ -10,12 +11,6 @@
 namespace {
 
 constexpr double kBytesPerMb = 1048576.0;
-
-std::string Printf(const char* format, auto... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 } // namespace
 
@@ -28,19 +23,19 @@ std::vector<MpegListColumn> MpegListColumns(int discMode) {
 }
 
 std::string FormatSizeMb(std::int64_t sizeBytes) {
-    return Printf("%.1lf", static_cast<double>(sizeBytes) / kBytesPerMb);
+    return support::StringPrintf("%.1lf", static_cast<double>(sizeBytes) / kBytesPerMb);
 }
 std::string FormatPictureSize(int width, int height) {
-    return Printf("%iX%i", width, height);
+    return support::StringPrintf("%iX%i", width, height);
 }
 std::string FormatFrameRate(double frameRate) {
-    return Printf("%.2lffps", frameRate);
+    return support::StringPrintf("%.2lffps", frameRate);
 }
 std::string FormatBitRate(int bitRate) {
-    return Printf("%dKbits/s", bitRate / 1024);
+    return support::StringPrintf("%dKbits/s", bitRate / 1024);
 }
 std::string FormatTotals(int fileCount, double totalBytes) {
-    return Printf(" %d file(s), Size: %.1lfMB", fileCount, totalBytes / kBytesPerMb);
+    return support::StringPrintf(" %d file(s), Size: %.1lfMB", fileCount, totalBytes / kBytesPerMb);
 }
 
 void CMpegList::Append(MpegFileEntry entry) {
@@ -171,24 +166,27 @@ std::string CMpegList::DvdFormatRefusal(const engines::DvdFormat& format) const 
     using engines::AspectName;
     using engines::TvSystemName;
     if (format.tv != listed.tv)
-        return Printf("The file is %s video, but the list holds %s files; one DVD takes one TV "
-                      "system.",
-                      TvSystemName(format.tv), TvSystemName(listed.tv));
+        return support::StringPrintf(
+            "The file is %s video, but the list holds %s files; one DVD takes one TV "
+            "system.",
+            TvSystemName(format.tv), TvSystemName(listed.tv));
     if (format.aspect != listed.aspect)
-        return Printf("The file is %s video, but the list holds %s files; one DVD takes one "
-                      "display aspect.",
-                      AspectName(format.aspect), AspectName(listed.aspect));
+        return support::StringPrintf(
+            "The file is %s video, but the list holds %s files; one DVD takes one "
+            "display aspect.",
+            AspectName(format.aspect), AspectName(listed.aspect));
     const auto streams = [](std::size_t n) {
-        return Printf("%d audio stream%s", static_cast<int>(n), n == 1 ? "" : "s");
+        return support::StringPrintf("%d audio stream%s", static_cast<int>(n), n == 1 ? "" : "s");
     };
     if (format.audio.size() != listed.audio.size())
         return "The file has " + streams(format.audio.size()) + ", but the list's files have " +
                streams(listed.audio.size()) + "; every file of a DVD needs the same audio streams.";
     for (std::size_t i = 0; i < format.audio.size(); ++i)
         if (!(format.audio[i] == listed.audio[i]))
-            return Printf("The file's audio stream %d is %s, but the list's files have %s there; "
-                          "every file of a DVD needs the same audio streams.",
-                          static_cast<int>(i + 1), AudioFormatText(format.audio[i]).c_str(),
-                          AudioFormatText(listed.audio[i]).c_str());
+            return support::StringPrintf(
+                "The file's audio stream %d is %s, but the list's files have %s there; "
+                "every file of a DVD needs the same audio streams.",
+                static_cast<int>(i + 1), AudioFormatText(format.audio[i]).c_str(),
+                AudioFormatText(listed.audio[i]).c_str());
     return "";
 }

@@ -7,6 +7,7 @@
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/folders.h"
 #include "platform/temp_folder.h"
+#include "support/regular_file.h"
 
 #include <atomic>
 #include <cstddef>
@@ -25,11 +26,6 @@ enum : unsigned {
 
 // Stored by the build thread before its first message; the dialog's dispatch compares with it.
 std::atomic<unsigned> g_buildMessage{0};
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 } // namespace
 
@@ -364,7 +360,7 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
         if (!writer.error.empty()) job_.Log(writer.error);
         return -1;
     }
-    if (!FileExists(xmlPath_)) {
+    if (!support::IsRegularFile(xmlPath_)) {
         job_.SetStatus("The VideoCD XML doesn't exist.");
         job_.Log("Failed to make XML file.");
         return -1;

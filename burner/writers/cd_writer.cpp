@@ -1,5 +1,7 @@
 #include "burner/writers/cd_writer.h"
 
+#include "support/fixed_field.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -125,7 +127,7 @@ int CdWriter::BurnCdImage(const std::string& cuePath, const std::string& label) 
         ShowEngineError(r);
         return -1;
     }
-    CopyCdText(options.label, sizeof options.label, label);
+    support::CopyCutToField(options.label, sizeof options.label, label);
     options.value405 = 1;
     options.value400 = 8388608;
     if (std::int32_t r = engine_.SetOptions(options)) {

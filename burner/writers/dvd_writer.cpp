@@ -1,6 +1,8 @@
 #include "burner/writers/dvd_writer.h"
 
 #include "burner/writers/cd_writer.h"
+#include "support/string_format.h"
+#include "support/utf8.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,15 +11,6 @@
 using namespace engines;
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 DvdDeviceAddress AddressOf(std::uint32_t port, std::uint32_t bus, std::uint32_t targetId,
                            std::uint32_t lun) {
@@ -31,15 +24,6 @@ DvdDeviceAddress AddressOf(std::uint32_t port, std::uint32_t bus, std::uint32_t 
 
 long L(std::uint32_t v) {
     return static_cast<long>(v);
-}
-
-// At most max bytes, never ending inside a UTF-8 sequence.
-std::string CutUtf8(const std::string& text, std::size_t max) {
-    if (text.size() <= max) return text;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
 }
 
 const char kNoDiscText[] =
@@ -84,8 +68,8 @@ void DvdWriter::ListDvdWriters(WriterCombo& combo) {
         if (!w.vendor.empty() && w.vendor[0] == ' ')
             combo.AddString(w.product);
         else
-            combo.AddString(
-                Format("%s %s %s", w.driveName.c_str(), w.vendor.c_str(), w.product.c_str()));
+            combo.AddString(support::StringPrintf("%s %s %s", w.driveName.c_str(), w.vendor.c_str(),
+                                                  w.product.c_str()));
     }
     combo.SetCurSel(0);
 }
@@ -107,9 +91,10 @@ void DvdWriter::OnDeviceFound(const DvdDeviceAddress& address) {
     DvdDevice* device = nullptr;
     std::uint32_t e = engine_.Create(&device, ctx, nullptr, nullptr, address, kDvdCreateForListing);
     if (e != 0) {
-        Show(Format("Start DVD Burner Engine failed! \n\nFindDeviceCallback:Create() failed, "
-                    "exception %ld, status %ld, text '%s'\n",
-                    L(e), static_cast<long>(ctx.status), ctx.text));
+        Show(support::StringPrintf(
+            "Start DVD Burner Engine failed! \n\nFindDeviceCallback:Create() failed, "
+            "exception %ld, status %ld, text '%s'\n",
+            L(e), static_cast<long>(ctx.status), ctx.text));
         return;
     }
     DvdIdentity identity;
@@ -126,9 +111,9 @@ void DvdWriter::OnDeviceFound(const DvdDeviceAddress& address) {
     char name[1024] = {};
     e = engine_.GetDeviceNameByDeviceAddress(address, name, sizeof name);
     if (e != 0) {
-        Show(Format("Create DVD Burner Engine failed! \n\nFindDeviceback:"
-                    "GetDeviceNameByDeviceAddress() failed, exception %d ( 0x%x )\n",
-                    static_cast<int>(e), static_cast<unsigned>(e)));
+        Show(support::StringPrintf("Create DVD Burner Engine failed! \n\nFindDeviceback:"
+                                   "GetDeviceNameByDeviceAddress() failed, exception %d ( 0x%x )\n",
+                                   static_cast<int>(e), static_cast<unsigned>(e)));
     } else {
         name[sizeof name - 1] = '\0';
         entry.dvdWritable = flags6[2];
@@ -146,9 +131,10 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
     result = DvdDiscInfo();
     std::uint32_t e = engine_.UpStart();
     if (e != 0) {
-        Show(Format("Initialize DVD Burner Engine failed! \n\nGetInsertedDiscInfo: UpStart() "
-                    "failed, exception %ld\n",
-                    L(e)));
+        Show(support::StringPrintf(
+            "Initialize DVD Burner Engine failed! \n\nGetInsertedDiscInfo: UpStart() "
+            "failed, exception %ld\n",
+            L(e)));
         return;
     }
     DvdCallContext ctx;
@@ -166,9 +152,10 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
         finish();
     };
     if (e != 0) {
-        Show(Format("Start DVD Burner Engine failed! \n\nGetInsertedDiscInfo: Create() failed, "
-                    "exception %ld, status %ld, text '%s'\n",
-                    L(e), static_cast<long>(ctx.status), ctx.text));
+        Show(support::StringPrintf(
+            "Start DVD Burner Engine failed! \n\nGetInsertedDiscInfo: Create() failed, "
+            "exception %ld, status %ld, text '%s'\n",
+            L(e), static_cast<long>(ctx.status), ctx.text));
         device = nullptr;
         finish();
         return;
@@ -182,10 +169,11 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
     std::memset(&disc, 0, sizeof disc);
     e = engine_.GetDiscInformation(device, ctx, disc);
     if (e != 0)
-        return refuse(Format("Get disc info failed. Please insert a writable dvd disc into the "
-                             "driver.\n\nGetInsertedDiscInfo:GetDiscInformation() failed, "
-                             "exception %ld, status %ld, text '%s'\n",
-                             L(e), static_cast<long>(ctx.status), ctx.text));
+        return refuse(support::StringPrintf(
+            "Get disc info failed. Please insert a writable dvd disc into the "
+            "driver.\n\nGetInsertedDiscInfo:GetDiscInformation() failed, "
+            "exception %ld, status %ld, text '%s'\n",
+            L(e), static_cast<long>(ctx.status), ctx.text));
 
     result.isWritableDvd = IsWritableDvdType(engine_.GetDiscType(device)) ? 1 : 0;
     result.isErasable = disc.erasable;
@@ -218,7 +206,7 @@ void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
     op.window = window;
     op.address = AddressOf(port, bus, targetId, lun);
     op.folder = folder;
-    op.label = CutUtf8(label, 255);
+    op.label = support::CutUtf8(label, 255);
     {
         std::lock_guard<std::mutex> guard(abortLock_);
         abortAsked_ = false;
@@ -247,9 +235,10 @@ std::int32_t DvdWriter::Blank() {
     std::uint32_t e = engine_.UpStart();
     if (e != 0) {
         Post(WM_DVD_ERASE_EVENT, kDvdEraseFailed);
-        Show(Format("Initialize DVD Burner Engine failed!\n\nBlank:UpStart() failed, exception "
-                    "%ld\n",
-                    L(e)));
+        Show(support::StringPrintf(
+            "Initialize DVD Burner Engine failed!\n\nBlank:UpStart() failed, exception "
+            "%ld\n",
+            L(e)));
         return kDvdStatusPreset;
     }
     DvdCallContext ctx;
@@ -264,22 +253,25 @@ std::int32_t DvdWriter::Blank() {
     e = engine_.Create(&device, ctx, IgnoreProgress, this, op_.address, kDvdCreateForWriting);
     if (e != 0) {
         device = nullptr;
-        fail(Format("Start DVD Burner Engine failed!\n\nBlank:Create() failed, exception %ld, "
-                    "status %ld, text '%s'\n",
-                    L(e), status(), ctx.text));
+        fail(support::StringPrintf(
+            "Start DVD Burner Engine failed!\n\nBlank:Create() failed, exception %ld, "
+            "status %ld, text '%s'\n",
+            L(e), status(), ctx.text));
     } else if (engine_.TestUnitReady(device, ctx) != 0) {
         fail(kNoDiscText);
     } else {
         engine_.SetSpeeds(device, ctx, kDvdMaxSpeed, kDvdMaxSpeed);
         std::int32_t speeds[4] = {};
         if ((e = engine_.GetSpeeds(device, ctx, speeds)) != 0) {
-            fail(Format("Get DVD Burner Engine speed failed!\n\nBlank:GetSpeeds() failed, "
-                        "exception %ld, status %ld, text '%s'\n",
-                        L(e), status(), ctx.text));
+            fail(support::StringPrintf(
+                "Get DVD Burner Engine speed failed!\n\nBlank:GetSpeeds() failed, "
+                "exception %ld, status %ld, text '%s'\n",
+                L(e), status(), ctx.text));
         } else if ((e = engine_.Erase(device, ctx, 1)) != 0) {
-            fail(Format("Erase DVD disc failed!\n\nBlank: Erase() failed, exception %ld, status "
-                        "%ld, text '%s'\n",
-                        L(e), status(), ctx.text));
+            fail(support::StringPrintf(
+                "Erase DVD disc failed!\n\nBlank: Erase() failed, exception %ld, status "
+                "%ld, text '%s'\n",
+                L(e), status(), ctx.text));
         } else {
             ctx.status = 0;
             Post(WM_DVD_ERASE_EVENT, kDvdEraseDone);
@@ -316,9 +308,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
     std::uint32_t e = engine_.UpStart();
     if (e != 0) {
         Post(WM_DVD_BURN_EVENT, kDvdBurnFailed);
-        Show(Format("Initialize DVD Burner Engine failed! \n\nDVDVideoBurn: UpStart() failed, "
-                    "exception %ld\n",
-                    L(e)));
+        Show(support::StringPrintf(
+            "Initialize DVD Burner Engine failed! \n\nDVDVideoBurn: UpStart() failed, "
+            "exception %ld\n",
+            L(e)));
         return kDvdStatusPreset;
     }
 
@@ -353,8 +346,9 @@ std::int32_t DvdWriter::DVDVideoBurn() {
         if ((e = engine_.BuildUdf(directoryNodes[0], directoryNodes[1], directoryNodes[2],
                                   op_.label.c_str(), &udf, ctx)) != 0) {
             udf = nullptr;
-            return fail(Format("Create UDF system failed, exception %ld, status %ld, text '%s'",
-                               L(e), status(), ctx.text),
+            return fail(support::StringPrintf(
+                            "Create UDF system failed, exception %ld, status %ld, text '%s'", L(e),
+                            status(), ctx.text),
                         false);
         }
 
@@ -362,9 +356,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
                            kDvdCreateForWriting);
         if (e != 0) {
             device = nullptr;
-            return fail(Format("Construct DVD burner failed!\n\nDVDVideoBurn:Create() exception "
-                               "%ld, status %ld, text '%s'",
-                               L(e), status(), ctx.text),
+            return fail(support::StringPrintf(
+                            "Construct DVD burner failed!\n\nDVDVideoBurn:Create() exception "
+                            "%ld, status %ld, text '%s'",
+                            L(e), status(), ctx.text),
                         false);
         }
         {
@@ -377,9 +372,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
 
         std::int32_t modes[4] = {};
         if ((e = engine_.ProbeSupportedWriteModes(device, ctx, modes)) != 0)
-            return fail(Format("Probe supported write modes failed!\n\nDVDVideoBurn:"
-                               "ProbeSupportedWriteModes() exception %ld, status %ld, text '%s'",
-                               L(e), status(), ctx.text),
+            return fail(support::StringPrintf(
+                            "Probe supported write modes failed!\n\nDVDVideoBurn:"
+                            "ProbeSupportedWriteModes() exception %ld, status %ld, text '%s'",
+                            L(e), status(), ctx.text),
                         false);
         if (modes[0] == 0) return fail("Track-At-Once is unsupported!", false);
 
@@ -389,31 +385,35 @@ std::int32_t DvdWriter::DVDVideoBurn() {
         DvdTrackInformation track;
         std::memset(&track, 0, sizeof track);
         if ((e = engine_.GetTrackInformation(device, ctx, kDvdLastTrack, track)) != 0)
-            return fail(Format("DVDVideoBurn: GetTrackInformation() failed, exception %ld, "
-                               "status %ld, text '%s'\n",
-                               L(e), status(), ctx.text),
-                        false);
+            return fail(
+                support::StringPrintf("DVDVideoBurn: GetTrackInformation() failed, exception %ld, "
+                                      "status %ld, text '%s'\n",
+                                      L(e), status(), ctx.text),
+                false);
         DvdDiscInformation disc;
         std::memset(&disc, 0, sizeof disc);
         if ((e = engine_.GetDiscInformation(device, ctx, disc)) != 0)
-            return fail(Format("Get disc information failed! DVDVideoBurn:GetDiscInformation() "
-                               "exception %ld, status %ld, text '%s'\n",
-                               L(e), status(), ctx.text),
+            return fail(support::StringPrintf(
+                            "Get disc information failed! DVDVideoBurn:GetDiscInformation() "
+                            "exception %ld, status %ld, text '%s'\n",
+                            L(e), status(), ctx.text),
                         true);
         if (!IsWritableDvdType(engine_.GetDiscType(device))) return fail(kNotWritableText, true);
         if (track.value16 != 0) return fail(kNotEmptyText, true);
 
         std::int32_t bupEnabled = 0, bupSupported = 0;
         if ((e = engine_.GetBUP(device, ctx, bupEnabled, bupSupported)) != 0)
-            return fail(Format("Getting buffer underrun protection failed!\n\nDVDVideoBurn:"
-                               "GetBUP() exception %ld, status %ld, text '%s'\n",
-                               L(e), status(), ctx.text),
-                        true);
+            return fail(
+                support::StringPrintf("Getting buffer underrun protection failed!\n\nDVDVideoBurn:"
+                                      "GetBUP() exception %ld, status %ld, text '%s'\n",
+                                      L(e), status(), ctx.text),
+                true);
         if (bupSupported == 1 && (e = engine_.SetBUP(device, ctx, 1)) != 0)
-            return fail(Format("Setting buffer underrun protection failed!\n\nDVDVideoBurn:"
-                               "SetBUP() exception %ld, status %ld, text '%s'\n",
-                               L(e), status(), ctx.text),
-                        true);
+            return fail(
+                support::StringPrintf("Setting buffer underrun protection failed!\n\nDVDVideoBurn:"
+                                      "SetBUP() exception %ld, status %ld, text '%s'\n",
+                                      L(e), status(), ctx.text),
+                true);
 
         engine_.SetSpeeds(device, ctx, kDvdMaxSpeed, kDvdMaxSpeed);
         engine_.PrepareWrite(device, ctx);
@@ -434,9 +434,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
             return;
         }
         if (e != 0)
-            return fail(Format("Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception "
-                               "%ld, status %ld, text '%s'\n",
-                               L(e), status(), ctx.text),
+            return fail(support::StringPrintf(
+                            "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception "
+                            "%ld, status %ld, text '%s'\n",
+                            L(e), status(), ctx.text),
                         true);
 
         {
@@ -446,8 +447,9 @@ std::int32_t DvdWriter::DVDVideoBurn() {
         ctx.status = 0;
         engine_.FinishWrite(device, ctx);
         if ((e = engine_.Eject(device, ctx)) != 0)
-            Show(Format("Ejecting the disc failed, exception %ld, status %ld, text '%s'\n", L(e),
-                        status(), ctx.text));
+            Show(support::StringPrintf(
+                "Ejecting the disc failed, exception %ld, status %ld, text '%s'\n", L(e), status(),
+                ctx.text));
         Post(WM_DVD_BURN_EVENT, kDvdBurnSucceeded);
     }();
 

@@ -81,9 +81,7 @@ class TreeBuilder {
 
   private:
     VideoTsTreeResult Missing(const std::string& path) {
-        char text[64 + 4096];
-        std::snprintf(text, sizeof text, "Could not find file %s", path.c_str());
-        errorText_ = text;
+        errorText_ = "Could not find file " + path;
         return VideoTsTreeResult::kMissingFile;
     }
 

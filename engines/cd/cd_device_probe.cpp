@@ -1,5 +1,7 @@
 #include "engines/cd/cd_device_probe.h"
 
+#include "support/byte_order.h"
+
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -64,7 +66,7 @@ int ProbeCdProfile(const std::string& devicePath) {
     if (ioctl(fd.get(), SG_IO, &io) != 0) return -1;
     if ((io.info & SG_INFO_OK_MASK) != SG_INFO_OK) return -1;
     if (io.dxfer_len - static_cast<unsigned>(io.resid) < 8) return -1;
-    return reply[6] << 8 | reply[7];
+    return support::LoadBE16(reply + 6);
 }
 
 std::string CdProfileName(int profile) {

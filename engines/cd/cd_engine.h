@@ -97,9 +97,6 @@ CdBurnOptions PresetCdBurnOptions();
 CdFileRecord MakeCdScanRecord(const std::string& mpegPath);
 CdFileRecord MakeCdBurnRecord(const std::string& cuePath);
 
-// Copies text into a fixed field, always zero-terminated, cut to fit.
-void CopyCdText(char* field, std::size_t size, const std::string& text);
-
 // Event functions. The frame rate of the scan-done event is one double filling two parameter
 // places of the engine's twelve.
 using CdScanProgressFn = void (*)(float percent, int reserved, void* user);

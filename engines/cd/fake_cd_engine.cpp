@@ -1,5 +1,7 @@
 #include "engines/cd/fake_cd_engine.h"
 
+#include "support/fixed_field.h"
+
 #include <cstring>
 
 namespace engines {
@@ -89,7 +91,7 @@ std::int32_t FakeCdEngine::GetDevices(CdDeviceList& list, std::int32_t& count, i
     count = 0;
     for (const FakeCdDevice& d : devices) {
         if (count == kCdDeviceSlots) break;
-        CopyCdText(list[count++], kCdDeviceTextSize, d.text);
+        support::CopyCutToField(list[count++], kCdDeviceTextSize, d.text);
     }
     return 0;
 }
@@ -120,7 +122,7 @@ std::int32_t FakeCdEngine::GetMediumInformation(CdMediumInfo& info) {
     if (currentDevice < 0) return 1;
     const FakeCdMedium& m = devices[currentDevice].medium;
     if (m.result != 0) return m.result;
-    CopyCdText(info.typeName, sizeof info.typeName, m.typeName);
+    support::CopyCutToField(info.typeName, sizeof info.typeName, m.typeName);
     info.status = m.status;
     return 0;
 }
@@ -165,7 +167,7 @@ std::int32_t FakeCdEngine::GetText(std::int32_t code, char* buffer, std::int32_t
     auto it = texts.find(code);
     std::string text = it != texts.end() ? it->second : "engine error " + std::to_string(code);
     if (size <= 0) return 1;
-    CopyCdText(buffer, static_cast<std::size_t>(size), text);
+    support::CopyCutToField(buffer, static_cast<std::size_t>(size), text);
     size = static_cast<std::int32_t>(std::strlen(buffer));
     return 0;
 }

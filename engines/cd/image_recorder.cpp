@@ -3,6 +3,7 @@
 #include "engines/cd/cd_error_codes.h"
 #include "engines/cd/cue_sheet.h"
 #include "platform/staged_file.h"
+#include "support/regular_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -118,12 +119,10 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
     if (!ReadWhole(cuePath, text) || !ParseCueSheet(text, sheet)) return kCdErrBadCue;
     for (const std::string& name : sheet.files) {
         std::string source = ResolveCueFile(cuePath, name);
-        struct stat st {};
-        if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            access(source.c_str(), R_OK) != 0)
-            return kCdErrBadCue;
+        const std::optional<std::uint64_t> size = support::RegularFileSize(source);
+        if (!size || !support::IsRegularFile(source, R_OK)) return kCdErrBadCue;
         plan.sources.push_back(source);
-        plan.totalBytes += static_cast<std::uint64_t>(st.st_size);
+        plan.totalBytes += *size;
     }
     if (!MakeFolders(folder)) return kCdErrDiscsFolder;
     platform::RemoveStaleStagingFiles(folder);

@@ -7,6 +7,8 @@
 #include "engines/cd/cue_sheet.h"
 #include "engines/cd/image_recorder.h"
 #include "engines/tools/tool_process.h"
+#include "support/fixed_field.h"
+#include "support/regular_file.h"
 
 #include <chrono>
 #include <climits>
@@ -52,10 +54,7 @@ bool CueUsable(const std::string& cuePath) {
     CueSheet sheet;
     if (!ParseCueSheet(text.str(), sheet)) return false;
     for (const std::string& name : sheet.files) {
-        struct stat st {};
-        std::string path = ResolveCueFile(cuePath, name);
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), R_OK))
-            return false;
+        if (!support::IsRegularFile(ResolveCueFile(cuePath, name), R_OK)) return false;
     }
     return true;
 }
@@ -249,7 +248,7 @@ std::int32_t SystemCdEngine::GetDevices(CdDeviceList& list, std::int32_t& count,
     std::memset(list, 0, sizeof(CdDeviceList));
     count = 0;
     for (std::size_t i = 0; i < drives_.size() && count < kCdDeviceSlots; ++i) {
-        CopyCdText(list[count++], kCdDeviceTextSize, drives_[i].text);
+        support::CopyCutToField(list[count++], kCdDeviceTextSize, drives_[i].text);
         if (drives_[i].letter == letter) current_ = static_cast<int>(i);
     }
     return 0;
@@ -321,7 +320,7 @@ std::int32_t SystemCdEngine::GetMediumInformation(CdMediumInfo& info) {
     if (jobActive_ && !drive.imageRecorder) return kCdErrBusy;
     Medium m = MediumOf(drive);
     if (m.code != 0) return m.code;
-    CopyCdText(info.typeName, sizeof info.typeName, m.typeName);
+    support::CopyCutToField(info.typeName, sizeof info.typeName, m.typeName);
     info.status = m.status;
     return 0;
 }
@@ -554,7 +553,7 @@ std::int32_t SystemCdEngine::GetText(std::int32_t code, char* buffer, std::int32
         size = static_cast<std::int32_t>(text.size() + 1);
         return kCdErrBadRecord;
     }
-    CopyCdText(buffer, static_cast<std::size_t>(size), text);
+    support::CopyCutToField(buffer, static_cast<std::size_t>(size), text);
     size = static_cast<std::int32_t>(std::strlen(buffer));
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "engines/checks/mpeg_compat.h"
 
 #include "engines/checks/program_stream.h"
-#include "platform/regular_file.h"
+#include "support/regular_file.h"
+#include "support/string_format.h"
 #include "vcdbuild/bit_reader.h"
 #include "vcdbuild/mpeg_packet_parser.h"
 
@@ -52,16 +53,6 @@ std::string RateText(double rate) {
         s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s + " frames/s";
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[400];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
 }
 
 // The parts of the video stream the image builder's scanner does not keep: the number of
@@ -176,7 +167,8 @@ struct AudioStream {
     int bits = 0; // LPCM
 
     std::string Name() const {
-        return subStream >= 0 ? Format("0x%02X", subStream) : Format("0x%02X", id);
+        return subStream >= 0 ? support::StringPrintf("0x%02X", subStream)
+                              : support::StringPrintf("0x%02X", id);
     }
 };
 
@@ -323,7 +315,7 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
 // Whether bytes `from` to `end` of the file are zeros, the last four perhaps a program end code.
 bool OnlyPadding(const std::string& path, std::int64_t from, std::int64_t end) {
     std::string error;
-    const int fd = platform::OpenRegularFile(path, &error);
+    const int fd = support::OpenRegularFile(path, &error);
     if (fd < 0) return false;
     std::vector<std::uint8_t> chunk(64 * 1024);
     bool padding = true;
@@ -450,8 +442,9 @@ const char* CodecName(const AudioStream& a) {
 std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
     if (s.audio.empty()) return "The file has no audio stream.";
     if (static_cast<int>(s.audio.size()) > rules.maxAudioStreams)
-        return Format("The file has %d audio streams, but %s takes at most %d.",
-                      static_cast<int>(s.audio.size()), rules.name, rules.maxAudioStreams);
+        return support::StringPrintf("The file has %d audio streams, but %s takes at most %d.",
+                                     static_cast<int>(s.audio.size()), rules.name,
+                                     rules.maxAudioStreams);
     const int wantedRate = kind == DiscKind::Dvd ? 48000 : 44100;
     const bool dvd = kind == DiscKind::Dvd;
     for (const AudioStream& a : s.audio) {
@@ -459,14 +452,16 @@ std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
         bool codecOk = a.codec == AudioCodec::Ac3 || a.codec == AudioCodec::Lpcm ? dvd : mp2;
         if (a.codec == AudioCodec::Dts || (a.codec == AudioCodec::Lpcm && !dvd) ||
             (a.headerFound && !codecOk))
-            return Format("The audio stream %s is %s, but %s needs MPEG-1 Layer II%s audio.",
-                          a.Name().c_str(), CodecName(a), rules.name, dvd ? ", AC-3 or LPCM" : "");
+            return support::StringPrintf(
+                "The audio stream %s is %s, but %s needs MPEG-1 Layer II%s audio.",
+                a.Name().c_str(), CodecName(a), rules.name, dvd ? ", AC-3 or LPCM" : "");
         if (!a.headerFound)
-            return Format("The audio stream %s has no readable frame header.", a.Name().c_str());
+            return support::StringPrintf("The audio stream %s has no readable frame header.",
+                                         a.Name().c_str());
         if (a.samplingRate != wantedRate)
-            return Format("The audio stream %s is sampled at %g kHz, but %s needs %g kHz.",
-                          a.Name().c_str(), a.samplingRate / 1000.0, rules.name,
-                          wantedRate / 1000.0);
+            return support::StringPrintf(
+                "The audio stream %s is sampled at %g kHz, but %s needs %g kHz.", a.Name().c_str(),
+                a.samplingRate / 1000.0, rules.name, wantedRate / 1000.0);
     }
     return "";
 }
@@ -533,31 +528,36 @@ std::string CheckDvdVideo(const MpegFacts& f) {
     const std::string rate = RateText(f.frameRate);
     if (Near(f.frameRate, kFilmRate) || Near(f.frameRate, 24)) {
         if (f.pulldown)
-            return Format("The video's sequence header gives %s with pulldown flags, but "
-                          "a DVD needs such film marked as 29.97 frames/s.",
-                          rate.c_str());
-        return Format("The video runs at %s without pulldown flags, but a DVD needs 25 or "
-                      "29.97 frames/s (film only with 3:2 pulldown flags).",
-                      rate.c_str());
+            return support::StringPrintf(
+                "The video's sequence header gives %s with pulldown flags, but "
+                "a DVD needs such film marked as 29.97 frames/s.",
+                rate.c_str());
+        return support::StringPrintf(
+            "The video runs at %s without pulldown flags, but a DVD needs 25 or "
+            "29.97 frames/s (film only with 3:2 pulldown flags).",
+            rate.c_str());
     }
     if (f.videoVersion == 1 &&
         !(f.width == 352 && ((f.height == 240 && Near(f.frameRate, kNtscRate)) ||
                              (f.height == 288 && Near(f.frameRate, 25)))))
-        return Format("The video is MPEG-1 at %dx%d and %s, but a DVD takes MPEG-1 video "
-                      "only at 352x240 and 29.97 frames/s or 352x288 and 25.",
-                      f.width, f.height, rate.c_str());
+        return support::StringPrintf(
+            "The video is MPEG-1 at %dx%d and %s, but a DVD takes MPEG-1 video "
+            "only at 352x240 and 29.97 frames/s or 352x288 and 25.",
+            f.width, f.height, rate.c_str());
     if (f.videoVersion == 1 && f.bitRate > kDvdMpeg1MaxBitRate)
-        return Format("The MPEG-1 video bit rate is %lld bit/s%s, but a DVD takes MPEG-1 video "
-                      "of at most %lld bit/s.",
-                      static_cast<long long>(f.bitRate),
-                      f.bitRateMeasured ? " (measured; the header says variable)" : "",
-                      static_cast<long long>(kDvdMpeg1MaxBitRate));
+        return support::StringPrintf(
+            "The MPEG-1 video bit rate is %lld bit/s%s, but a DVD takes MPEG-1 video "
+            "of at most %lld bit/s.",
+            static_cast<long long>(f.bitRate),
+            f.bitRateMeasured ? " (measured; the header says variable)" : "",
+            static_cast<long long>(kDvdMpeg1MaxBitRate));
     if (f.videoVersion == 2 && f.dvd.aspect == DisplayAspect::Unknown)
-        return f.aspectCode == 4 ? "The video's display aspect is 2.21:1, but a DVD shows 4:3 or "
-                                   "16:9."
-                                 : Format("The video's aspect code %d is not defined, but a DVD "
-                                          "needs 4:3 or 16:9.",
-                                          f.aspectCode);
+        return f.aspectCode == 4
+                   ? "The video's display aspect is 2.21:1, but a DVD shows 4:3 or "
+                     "16:9."
+                   : support::StringPrintf("The video's aspect code %d is not defined, but a DVD "
+                                           "needs 4:3 or 16:9.",
+                                           f.aspectCode);
     return "";
 }
 
@@ -565,50 +565,53 @@ std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
     const DiscRules& rules = RulesOf(kind);
     if (s.mixedVersions) return "The file mixes MPEG-1 and MPEG-2 packs.";
     if (kind != DiscKind::Dvd && s.bigPackOffset >= 0)
-        return Format("The pack at byte %lld is %lld bytes long, larger than the %d bytes one "
-                      "sector of %s holds.",
-                      static_cast<long long>(s.bigPackOffset),
-                      static_cast<long long>(s.bigPackLength), static_cast<int>(kMpegPackSize),
-                      rules.name);
+        return support::StringPrintf(
+            "The pack at byte %lld is %lld bytes long, larger than the %d bytes one "
+            "sector of %s holds.",
+            static_cast<long long>(s.bigPackOffset), static_cast<long long>(s.bigPackLength),
+            static_cast<int>(kMpegPackSize), rules.name);
     if (!s.video.sequenceSeen || !s.scan.stream.video[0].seen)
         return "The file has no video stream.";
     if (!s.otherVideo.empty())
-        return Format("The file has %d video streams, but %s takes one.",
-                      1 + static_cast<int>(s.otherVideo.size()), rules.name);
+        return support::StringPrintf("The file has %d video streams, but %s takes one.",
+                                     1 + static_cast<int>(s.otherVideo.size()), rules.name);
 
     const int videoVersion = s.video.extensionSeen ? 2 : 1;
     // A DVD carries MPEG-1 video too, in either kind of program stream; CheckDvdVideo says where.
     const bool dvdMpeg1 = kind == DiscKind::Dvd && videoVersion == 1;
     if (s.version != rules.version && !dvdMpeg1)
-        return Format("The file is an MPEG-%d program stream, but %s needs MPEG-%d.", s.version,
-                      rules.name, rules.version);
+        return support::StringPrintf("The file is an MPEG-%d program stream, but %s needs MPEG-%d.",
+                                     s.version, rules.name, rules.version);
     if (videoVersion != rules.version && !dvdMpeg1)
-        return Format("The video is MPEG-%d, but %s needs MPEG-%d video.", videoVersion, rules.name,
-                      rules.version);
+        return support::StringPrintf("The video is MPEG-%d, but %s needs MPEG-%d video.",
+                                     videoVersion, rules.name, rules.version);
     if (kind == DiscKind::Dvd) {
         std::string dvdVideo = CheckDvdVideo(facts);
         if (!dvdVideo.empty()) return dvdVideo;
     }
     if (!PictureFits(kind, facts.width, facts.height, facts.frameRate))
-        return Format("The picture is %dx%d at %s, but %s needs %s.", facts.width, facts.height,
-                      RateText(facts.frameRate).c_str(), rules.name, PictureRule(kind));
+        return support::StringPrintf("The picture is %dx%d at %s, but %s needs %s.", facts.width,
+                                     facts.height, RateText(facts.frameRate).c_str(), rules.name,
+                                     PictureRule(kind));
     // A header can only say the limit rounded up to its unit: 1,151,929 is written 1,152,000.
     const std::int64_t headerLimit =
         (rules.maxVideoBitRate + kBitRateUnit - 1) / kBitRateUnit * kBitRateUnit;
     if (facts.bitRate > (facts.bitRateMeasured ? rules.maxVideoBitRate : headerLimit))
-        return Format("The video bit rate is %lld bit/s%s, but %s allows at most %lld bit/s.",
-                      static_cast<long long>(facts.bitRate),
-                      facts.bitRateMeasured ? " (measured; the header says variable)" : "",
-                      rules.name, static_cast<long long>(rules.maxVideoBitRate));
+        return support::StringPrintf(
+            "The video bit rate is %lld bit/s%s, but %s allows at most %lld bit/s.",
+            static_cast<long long>(facts.bitRate),
+            facts.bitRateMeasured ? " (measured; the header says variable)" : "", rules.name,
+            static_cast<long long>(rules.maxVideoBitRate));
 
     std::string audio = CheckAudio(kind, rules, s);
     if (!audio.empty()) return audio;
 
     for (int sub : s.privateSubStreams) {
         if (kind == DiscKind::Svcd && sub >= kMpegOgtChannels)
-            return Format("The file carries subtitles on channel %d, but an SVCD has channels 0 "
-                          "to %d.",
-                          sub, kMpegOgtChannels - 1);
+            return support::StringPrintf(
+                "The file carries subtitles on channel %d, but an SVCD has channels 0 "
+                "to %d.",
+                sub, kMpegOgtChannels - 1);
         if (kind == DiscKind::Vcd)
             return "The file carries a private stream (such as subtitles), which a VCD cannot "
                    "hold.";

@@ -1,6 +1,7 @@
 #include "engines/checks/program_stream.h"
 
-#include "platform/regular_file.h"
+#include "support/regular_file.h"
+#include "support/string_format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,7 @@ ProgramStreamReader::~ProgramStreamReader() = default;
 
 bool ProgramStreamReader::Open(const std::string& path) {
     // Pipes and devices are refused before they are opened: reading one could wait forever.
-    const int fd = platform::OpenRegularFile(path, &error_);
+    const int fd = support::OpenRegularFile(path, &error_);
     if (fd < 0) return false;
     file_.reset(::fdopen(fd, "rb"));
     if (!file_) {
@@ -107,9 +108,7 @@ bool ProgramStreamReader::Ensure(std::size_t n) {
 }
 
 bool ProgramStreamReader::Fail(const char* format, long long offset) {
-    char text[200];
-    std::snprintf(text, sizeof text, format, offset);
-    error_ = text;
+    error_ = support::StringPrintf(format, offset);
     return false;
 }
 

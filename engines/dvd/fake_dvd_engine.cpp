@@ -1,17 +1,12 @@
 #include "engines/dvd/fake_dvd_engine.h"
 
+#include "support/fixed_field.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
 namespace engines {
-
-namespace {
-void CopyText(char* field, std::size_t size, const std::string& text) {
-    if (size == 0) return;
-    std::snprintf(field, size, "%s", text.c_str());
-}
-} // namespace
 
 void FakeDvdEngine::PushWriteStep(const FakeDvdWriteStep& step) {
     {
@@ -77,7 +72,7 @@ std::uint32_t FakeDvdEngine::Role(const std::string& role, DvdCallContext* ctx,
     if (it == failures.end()) return 0;
     if (ctx) {
         ctx->status = it->second.status;
-        CopyText(ctx->text, sizeof ctx->text, it->second.text);
+        support::CopyCutToField(ctx->text, sizeof ctx->text, it->second.text);
         ctx->exception.code = it->second.exception;
     }
     return it->second.exception;
@@ -132,7 +127,7 @@ std::uint32_t FakeDvdEngine::GetDeviceNameByDeviceAddress(const DvdDeviceAddress
     if (r != 0) return r;
     for (const FakeDvdDevice& d : devices) {
         if (d.address == address) {
-            CopyText(name, size, d.name);
+            support::CopyCutToField(name, size, d.name);
             return 0;
         }
     }
@@ -148,7 +143,7 @@ std::uint32_t FakeDvdEngine::Create(DvdDevice** device, DvdCallContext& ctx, Dvd
         if (devices[i].address == address) handle->device = static_cast<int>(i);
     if (handle->device < 0) {
         ctx.status = 2;
-        CopyText(ctx.text, sizeof ctx.text, "no such device");
+        support::CopyCutToField(ctx.text, sizeof ctx.text, "no such device");
         return 3;
     }
     std::lock_guard<std::mutex> guard(lock_);
@@ -167,9 +162,9 @@ std::uint32_t FakeDvdEngine::GetDeviceInformation(DvdDevice* device, DvdCallCont
     auto it = devicesOpen_.find(device);
     if (it == devicesOpen_.end()) return 3;
     const FakeDvdDevice& d = devices[static_cast<std::size_t>(it->second->device)];
-    CopyText(identity.vendor, sizeof identity.vendor, d.vendor);
-    CopyText(identity.product, sizeof identity.product, d.product);
-    CopyText(identity.revision, sizeof identity.revision, "1.00");
+    support::CopyCutToField(identity.vendor, sizeof identity.vendor, d.vendor);
+    support::CopyCutToField(identity.product, sizeof identity.product, d.product);
+    support::CopyCutToField(identity.revision, sizeof identity.revision, "1.00");
     return 0;
 }
 
@@ -199,7 +194,7 @@ std::uint32_t FakeDvdEngine::TestUnitReady(DvdDevice* device, DvdCallContext& ct
     const FakeDvdMedium* m = MediumOf(device);
     if (!m || !m->present) {
         ctx.status = 2;
-        CopyText(ctx.text, sizeof ctx.text, "Medium not present");
+        support::CopyCutToField(ctx.text, sizeof ctx.text, "Medium not present");
         return 5;
     }
     return 0;
@@ -258,7 +253,7 @@ std::uint32_t FakeDvdEngine::TrackAtOnceFromTree(DvdDevice*, DvdCallContext& ctx
         case FakeDvdWriteStep::kReturn:
             if (step.result.exception != 0) {
                 ctx.status = step.result.status;
-                CopyText(ctx.text, sizeof ctx.text, step.result.text);
+                support::CopyCutToField(ctx.text, sizeof ctx.text, step.result.text);
             }
             return step.result.exception;
         }

@@ -6,6 +6,8 @@
 #include "engines/dvd/dvd_tool_output.h"
 #include "engines/tools/tool_process.h"
 #include "platform/staged_file.h"
+#include "support/fixed_field.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,24 +35,11 @@ constexpr int kUnitsPerPercentDone = 10000;  // genisoimage's "NN.NN% done", in 
 constexpr int kUnitsPerFormatPercent = 1000; // dvd+rw-format's "NN.N%", in tenths
 constexpr std::size_t kErrorLinesKept = 8;
 
-void CopyText(char* field, std::size_t size, const std::string& text) {
-    if (size == 0) return;
-    std::snprintf(field, size, "%s", text.c_str());
-}
-
-std::string CutUtf8(const std::string& text, std::size_t max) {
-    if (text.size() <= max) return text;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
-}
-
 std::uint32_t Fail(DvdCallContext& ctx, std::uint32_t code, std::int32_t status,
                    const std::string& text) {
     ctx.status = status;
     ctx.exception.code = code;
-    CopyText(ctx.text, sizeof ctx.text, text);
+    support::CopyCutToField(ctx.text, sizeof ctx.text, text);
     return code;
 }
 
@@ -145,7 +134,8 @@ class SystemDvdEngine : public DvdEngine {
         bool recorder = false;
         if (!Lookup(address, drive, recorder)) return kSystemDvdNoSuchDevice;
         // Names read "\\.\" and the drive; the burner shows what follows the prefix.
-        CopyText(name, size, "\\\\.\\" + (recorder ? DiscsFolder() : drive.devicePath));
+        support::CopyCutToField(name, size,
+                                "\\\\.\\" + (recorder ? DiscsFolder() : drive.devicePath));
         return 0;
     }
 
@@ -172,12 +162,12 @@ class SystemDvdEngine : public DvdEngine {
         Device* d = Find(device, ctx);
         if (!d) return kSystemDvdNoSuchDevice;
         identity = DvdIdentity();
-        CopyText(identity.vendor, sizeof identity.vendor,
-                 d->recorder ? kDvdRecorderVendor : d->drive.vendor);
-        CopyText(identity.product, sizeof identity.product,
-                 d->recorder ? kDvdRecorderProduct : d->drive.model);
-        CopyText(identity.revision, sizeof identity.revision,
-                 d->recorder ? "1.0" : d->drive.revision);
+        support::CopyCutToField(identity.vendor, sizeof identity.vendor,
+                                d->recorder ? kDvdRecorderVendor : d->drive.vendor);
+        support::CopyCutToField(identity.product, sizeof identity.product,
+                                d->recorder ? kDvdRecorderProduct : d->drive.model);
+        support::CopyCutToField(identity.revision, sizeof identity.revision,
+                                d->recorder ? "1.0" : d->drive.revision);
         return 0;
     }
 
@@ -398,7 +388,7 @@ class SystemDvdEngine : public DvdEngine {
         if (!NodeOf(root) || !video || !NodeOf(audioTs) || !video->directory)
             return Fail(ctx, kSystemDvdBadTree, 2, "the directory nodes are not this engine's");
         auto t = std::make_unique<UdfTree>();
-        t->label = CutUtf8(label ? label : "", kMaxVolumeIdBytes);
+        t->label = support::CutUtf8(label ? label : "", kMaxVolumeIdBytes);
         std::vector<const Node*> files;
         for (const auto& entry : nodes_)
             if (!entry.second->directory && entry.second->parent == video)
@@ -670,7 +660,7 @@ class SystemDvdEngine : public DvdEngine {
             d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, kUnitsPerPercentDone);
             d.Report(kDvdFinalizeEvent, 0, 0);
         }
-        CopyText(ctx.text, sizeof ctx.text, path);
+        support::CopyCutToField(ctx.text, sizeof ctx.text, path);
         return 0;
     }
 

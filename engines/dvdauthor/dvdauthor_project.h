@@ -2,6 +2,7 @@
 // segment in order, a chapter where a source file begins.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,6 @@ struct DvdauthorProject {
     bool letterBox = false; // for 16:9: letterboxed on a 4:3 screen, else panned and scanned
 };
 
-// Text for an XML attribute value between double quotes.
-std::string XmlEscape(const std::string& text);
-
 // True when the segment's name is NNN_1.mpg or has no segment number: the first segment of a
 // source file. NNN_2.mpg, NNN_3.mpg ... carry on the file before them.
 bool StartsSourceFile(const std::string& segmentPath);
@@ -27,6 +25,7 @@ bool StartsSourceFile(const std::string& segmentPath);
 // dvdauthor takes for a shell command to read from.
 bool IsPlainVobPath(const std::string& path);
 
-std::string MakeDvdauthorXml(const DvdauthorProject& project);
+// The project file; nullopt when a path holds what XML cannot carry (see IsPlainVobPath).
+std::optional<std::string> MakeDvdauthorXml(const DvdauthorProject& project);
 
 } // namespace engines

@@ -225,7 +225,8 @@ bool SystemDvdAuthor::Run(const AuthorJob& job, std::string& error) {
             std::string dvd = staging.Path() + "/dvd";
             if (mismatch) {
                 // logged above
-            } else if (!WriteFile(xmlPath, MakeDvdauthorXml(project))) {
+            } else if (const auto xml = MakeDvdauthorXml(project);
+                       !xml || !WriteFile(xmlPath, *xml)) {
                 Log("cannot write " + xmlPath);
             } else {
                 ok = true;

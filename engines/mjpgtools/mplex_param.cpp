@@ -1,5 +1,7 @@
 #include "engines/mjpgtools/mplex.h"
 
+#include "support/fixed_field.h"
+
 #include <cstdio>
 
 namespace engines {
@@ -15,7 +17,7 @@ void FillMplexParam(MplexParam& param, const char* const* inputs, const std::str
     param.value32 = 0;
     param.value36 = 0;
     param.inputs = inputs;
-    std::snprintf(param.pattern, sizeof param.pattern, "%s", pattern.c_str());
+    support::CopyCutToField(param.pattern, pattern);
     param.value304 = 1;
     param.status = kMplexStatusUnset;
 }

@@ -1,6 +1,7 @@
 #include "engines/mjpgtools/system_mplex.h"
 
 #include "engines/tools/tool_process.h"
+#include "support/regular_file.h"
 
 #include <csignal>
 #include <cstdio>
@@ -27,8 +28,7 @@ bool Exists(const std::string& path) {
 }
 
 bool NonEmptyFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    return support::RegularFileSize(path).value_or(0) > 0;
 }
 
 // The pattern field up to its terminator; empty when it has none within the field.

@@ -1,6 +1,7 @@
 #include "engines/mpgtx/fake_mpgtx.h"
 
 #include "engines/fake_delivery.h"
+#include "support/fixed_field.h"
 
 #include <cstdio>
 #include <fstream>
@@ -59,7 +60,7 @@ bool FakeMpgtx::DemuxDone(std::size_t videoBytes, std::size_t audioBytes) {
     demux_ = nullptr;
     std::string base = p->outputBase;
     if (!WriteBytes(base + ".m2v", videoBytes) || !WriteBytes(base + ".mpa", audioBytes)) {
-        std::snprintf(p->errorText, sizeof p->errorText, "Cannot write %s", base.c_str());
+        support::CopyCutToField(p->errorText, "Cannot write " + base);
         DeliverToWindow(sendMessages, p->window, static_cast<unsigned>(p->message), 0, 1);
         return true;
     }
@@ -71,7 +72,7 @@ bool FakeMpgtx::DemuxFail(const std::string& errorText) {
     _mpgtx_demuxer_param_* p = demux_;
     if (!p) return false;
     demux_ = nullptr;
-    std::snprintf(p->errorText, sizeof p->errorText, "%s", errorText.c_str());
+    support::CopyCutToField(p->errorText, errorText);
     DeliverToWindow(sendMessages, p->window, static_cast<unsigned>(p->message), 0, 1);
     return true;
 }

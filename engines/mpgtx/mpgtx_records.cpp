@@ -1,5 +1,7 @@
 #include "engines/mpgtx/mpgtx.h"
 
+#include "support/fixed_field.h"
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -36,13 +38,7 @@ std::string CheckRefusalReason(const _mpgtx_check_param_& param) {
 }
 
 void SetCheckRefusalReason(_mpgtx_check_param_& param, const std::string& reason) {
-    std::size_t n = std::min(reason.size(), sizeof param.reserved1088 - 1);
-    // Never leave half a UTF-8 character at the cut.
-    if (n < reason.size())
-        while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
-            --n;
-    std::memcpy(param.reserved1088, reason.data(), n);
-    std::memset(param.reserved1088 + n, 0, sizeof param.reserved1088 - n);
+    support::CopyCutToField(param.reserved1088, reason);
 }
 
 namespace {

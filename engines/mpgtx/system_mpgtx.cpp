@@ -3,6 +3,7 @@
 #include "engines/checks/mpeg_compat.h"
 #include "engines/checks/program_stream.h"
 #include "engines/mjpgtools/system_mplex.h"
+#include "support/fixed_field.h"
 
 #include <atomic>
 #include <cerrno>
@@ -256,8 +257,7 @@ void RunDemux(Job& job, _mpgtx_demuxer_param_* param, const std::string& input,
         Report(job, window, message, 0, 0, [&] { SetDemuxPercent(*param, 100); });
         return;
     }
-    Report(job, window, message, 0, 1,
-           [&] { std::snprintf(param->errorText, sizeof param->errorText, "%s", error.c_str()); });
+    Report(job, window, message, 0, 1, [&] { support::CopyCutToField(param->errorText, error); });
 }
 
 class SystemMpgtx : public Mpgtx {

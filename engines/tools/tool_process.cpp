@@ -1,5 +1,7 @@
 #include "engines/tools/tool_process.h"
 
+#include "support/regular_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,11 +18,6 @@ namespace engines {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::string SearchIn(const char* list, const std::string& name) {
     if (!list) return {};
     std::string dirs(list);
@@ -31,7 +28,7 @@ std::string SearchIn(const char* list, const std::string& name) {
         std::string dir = dirs.substr(start, end - start);
         if (!dir.empty()) {
             std::string candidate = dir + "/" + name;
-            if (IsExecutableFile(candidate)) return candidate;
+            if (support::IsRegularFile(candidate, X_OK)) return candidate;
         }
         start = end + 1;
     }
@@ -42,7 +39,8 @@ std::string SearchIn(const char* list, const std::string& name) {
 
 std::string FindTool(const std::string& name) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+    if (name.find('/') != std::string::npos)
+        return support::IsRegularFile(name, X_OK) ? name : std::string();
     std::string found = SearchIn(std::getenv("PELLAM_TOOLS"), name);
     if (found.empty()) found = SearchIn(std::getenv("PATH"), name);
     return found;

@@ -1,5 +1,7 @@
 #include "cd_engine_support.h"
 
+#include "support/string_format.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,9 +93,7 @@ EventLog* LogOf(void* user) {
 }
 
 std::string Num(double v, const char* format = "%.1f") {
-    char text[32];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
+    return support::StringPrintf(format, v);
 }
 
 } // namespace

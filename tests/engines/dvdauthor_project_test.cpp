@@ -27,7 +27,7 @@ TEST(DvdauthorProject, PathsComeBackAsTheyWere) {
                     "/tmp/Grüße €/002_1.mpg", "/tmp/&amp;/003_1.mpg"};
     project.chapterAt = {true, true, true, true};
     std::string file = dir / "project.xml";
-    testfiles::WriteAll(file, engines::MakeDvdauthorXml(project));
+    testfiles::WriteAll(file, engines::MakeDvdauthorXml(project).value());
     int status = 0;
     std::string lint = Shell("xmllint --noout " + Quote(file), &status);
     ASSERT_EQ(status, 0) << lint;
@@ -46,7 +46,7 @@ TEST(DvdauthorProject, ChaptersBeginWithTheFirstSegmentOfEachFile) {
         project.chapterAt.push_back(engines::StartsSourceFile(path));
     }
     std::string file = dir / "project.xml";
-    testfiles::WriteAll(file, engines::MakeDvdauthorXml(project));
+    testfiles::WriteAll(file, engines::MakeDvdauthorXml(project).value());
     EXPECT_EQ(XPath(file, "count(/dvdauthor/titleset/titles/pgc)"), "1");
     EXPECT_EQ(XPath(file, "count(//pgc/vob)"), "7");
     // One cell that begins no chapter for each segment after a file's first.
@@ -85,6 +85,10 @@ TEST(DvdauthorProject, SegmentNamesAndPlainPaths) {
     };
     for (const Path& p : paths)
         EXPECT_EQ(engines::IsPlainVobPath(p.path), p.plain) << p.path;
+
+    engines::DvdauthorProject project;
+    project.vobs = {"/w/000_1.mpg", "/w/bell\x07/001_1.mpg"};
+    EXPECT_EQ(engines::MakeDvdauthorXml(project), std::nullopt) << "XML cannot carry the bell";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "fuzz_input.h"
 #include "platform/manual_message_loop.h"
 #include "platform/temp_folder.h"
+#include "support/fixed_field.h"
 
 #include <chrono>
 #include <cmath>
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(static_cast<void*>(&r), 0, sizeof r);
     r.window = &bench.window;
     r.message = static_cast<std::int32_t>(engines::WM_DEMUX_EVENT);
-    std::snprintf(r.input, sizeof r.input, "%s", input.c_str());
-    std::snprintf(r.outputBase, sizeof r.outputBase, "%s000", out.c_str());
+    support::CopyCutToField(r.input, input);
+    support::CopyCutToField(r.outputBase, out + "000");
     bench.window.record = &r;
     bench.window.ends = 0;
     bench.mpgtx->mpgtx_Demuxer(&r);
