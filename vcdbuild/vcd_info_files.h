@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mpeg_types.h"
+#include "support/cd_geometry.h"
 #include "vcd_log.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 class CVcdObj;
 
-inline constexpr std::uint32_t kInfoFileSize = 2048; // INFO, ENTRIES, TRACKS.SVD
+inline constexpr std::uint32_t kInfoFileSize = support::kForm1DataSize; // INFO, ENTRIES, TRACKS.SVD
 inline constexpr std::uint32_t kInfoMaxSegmentUnits = kInfoFileSize - 56;
 inline constexpr std::uint32_t kEntriesMaxCount = (kInfoFileSize - 12) / 4;
 inline constexpr std::uint32_t kTracksMaxSequences = (kInfoFileSize - 11) / 4;
