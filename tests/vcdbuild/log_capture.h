@@ -2,6 +2,7 @@
 // what a builder object reported and at which level.
 #pragma once
 
+#include "named_enums.h"
 #include "vcd_log.h"
 
 #include <memory>
