@@ -51,7 +51,7 @@ std::string VcdReplaceExtension(const std::string& path, const char* extension) 
 
 CVcdXmlBuild::CVcdXmlBuild(platform::HWND window_, unsigned message_,
                            const VcdBuildOptions& options_)
-    : CVcdBuildLog(window_, message_, 2, true), options(options_) {}
+    : CVcdBuildLog(window_, message_, VCD_LOG_INFO, true), options(options_) {}
 
 CVcdXmlBuild::~CVcdXmlBuild() {
     // Close every image file before the objects go.

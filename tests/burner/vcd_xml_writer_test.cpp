@@ -67,7 +67,7 @@ struct ReadBack {
 // Parses and validates the document with the image builder's own reader.
 void ReadWithOurReader(const std::string& path, ReadBack& out) {
     RecordingWindow window;
-    CVcdLog log(&window, platform::RegisterWindowMessage("xml-writer-test"), 1, false);
+    CVcdLog log(&window, platform::RegisterWindowMessage("xml-writer-test"), VCD_LOG_DEBUG, false);
     CVcdXmlReader reader(log, &out.desc);
     out.result = reader.Read(path.c_str());
     out.log = window.lines;

@@ -566,7 +566,7 @@ TEST_F(Writer, Failures) {
 // Records the image name of every write progress report.
 class NameLog : public CVcdLog {
   public:
-    NameLog() : CVcdLog(nullptr, 0, 5, false) {}
+    NameLog() : CVcdLog(nullptr, 0, VCD_LOG_ERROR, false) {}
     int OnWriteProgress(const VcdWriteProgress* report) override {
         if (names.empty() || names.back() != report->imageName) names.push_back(report->imageName);
         return 0;
