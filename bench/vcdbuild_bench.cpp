@@ -71,7 +71,7 @@ std::string ScanFile() {
 
 void BM_MpegScan(benchmark::State& state) {
     std::FILE* sink = std::fopen("/dev/null", "w");
-    CVcdLog log(nullptr, 0, 3, false);
+    CVcdLog log(nullptr, 0, VCD_LOG_WARN, false);
     log.SetConsoleStreams(sink, sink);
     std::int64_t bytes = 0;
     for (auto _ : state) {

@@ -25,7 +25,7 @@ constexpr std::uint32_t kMaxEntryPins = 500;    // 100..599
 constexpr std::uint32_t kMaxSegmentPins = 1980; // 1000..2979
 
 bool SvcdLike(const CVcdObj& project) {
-    return project.type == VCD_TYPE_SVCD || project.type == VCD_TYPE_HQVCD;
+    return project.type == VcdType::Svcd || project.type == VcdType::Hqvcd;
 }
 
 std::uint32_t RoundUp8(std::uint32_t size) {

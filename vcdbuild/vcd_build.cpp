@@ -51,7 +51,7 @@ std::string VcdReplaceExtension(const std::string& path, const char* extension) 
 
 CVcdXmlBuild::CVcdXmlBuild(platform::HWND window_, unsigned message_,
                            const VcdBuildOptions& options_)
-    : CVcdBuildLog(window_, message_, 2, true), options(options_) {}
+    : CVcdBuildLog(window_, message_, VCD_LOG_INFO, true), options(options_) {}
 
 CVcdXmlBuild::~CVcdXmlBuild() {
     // Close every image file before the objects go.
@@ -85,32 +85,34 @@ std::unique_ptr<CVcdImage> CVcdXmlBuild::CreateSink(const std::string& path, int
     return std::make_unique<CVcdBinCue>(*this, path.c_str(), VCD_STREAM_WRITE);
 }
 
-int CVcdXmlBuild::Prepare() {
+CVcdXmlBuild::Prepared CVcdXmlBuild::Prepare() {
     progress = options.progress != 0;
     guiMode = options.guiMode != 0;
-    SetThreshold(options.verbosity == 1 ? 1 : options.verbosity == 2 ? 3 : 2);
+    SetThreshold(options.verbosity == 1   ? VCD_LOG_DEBUG
+                 : options.verbosity == 2 ? VCD_LOG_WARN
+                                          : VCD_LOG_INFO);
 
     if (options.showVersion) {
         ShowVersion();
-        return -1;
+        return Prepared::InfoShown;
     }
     if (options.showHelp) {
         ShowHelp(false);
-        return -1;
+        return Prepared::InfoShown;
     }
     if (options.showUsage) {
         ShowHelp(true);
-        return -1;
+        return Prepared::InfoShown;
     }
     xmlPath = FieldText(options.xmlPath);
     if (xmlPath.empty()) {
         Error("xml input file argument missing");
-        return 1;
+        return Prepared::Failed;
     }
     // A pipe would keep libxml2 waiting for a writer, a device would feed it without end.
     if (const std::string why = support::SpecialFileReason(xmlPath); !why.empty()) {
         Error("%s: %s", xmlPath.c_str(), why.c_str());
-        return 1;
+        return Prepared::Failed;
     }
     // The cue sheet and the TOC name the image files in double quotes, one per line.
     auto sheetCarries = [this](const std::string& name, const char* sheet) {
@@ -128,10 +130,10 @@ int CVcdXmlBuild::Prepare() {
         std::string toc = VcdReplaceExtension(cue.empty() ? defaultBase : cue, ".toc");
         // A base given is taken as it stands, even when it ends in ".toc".
         std::string base = bin.empty() ? VcdReplaceExtension(toc, "") : bin;
-        if (!sheetCarries(base, "TOC file")) return 1;
+        if (!sheetCarries(base, "TOC file")) return Prepared::Failed;
         sinks.sinkA = Keep(CreateSink(toc, VCD_IMAGE_TOC));
         sinks.sinkB = Keep(MakeImageFileSink(base));
-        if (!sinks.sinkA || !sinks.sinkB) return 1;
+        if (!sinks.sinkA || !sinks.sinkB) return Prepared::Failed;
         if (options.sector2336) {
             sinks.sinkA->SetArg("sector", "2336");
             sinks.sinkB->SetArg("sector", "2336");
@@ -142,16 +144,16 @@ int CVcdXmlBuild::Prepare() {
     case VCD_IMAGE_NRG: {
         std::string nrg = VcdReplaceExtension(bin.empty() ? defaultBase : bin, ".nrg");
         sinks.sinkA = sinks.sinkB = Keep(CreateSink(nrg, VCD_IMAGE_NRG));
-        if (!sinks.sinkA) return 1;
+        if (!sinks.sinkA) return Prepared::Failed;
         break;
     }
     default: {
         std::string cuePath = VcdReplaceExtension(cue.empty() ? defaultBase : cue, ".cue");
         std::string binPath = VcdReplaceExtension(bin.empty() ? cuePath : bin, ".bin");
-        if (!sheetCarries(binPath, "cue sheet")) return 1;
+        if (!sheetCarries(binPath, "cue sheet")) return Prepared::Failed;
         sinks.sinkA = Keep(CreateSink(cuePath, VCD_IMAGE_BINCUE));
         sinks.sinkB = Keep(CreateSink(binPath, VCD_IMAGE_BINCUE));
-        if (!sinks.sinkA || !sinks.sinkB) return 1;
+        if (!sinks.sinkA || !sinks.sinkB) return Prepared::Failed;
         if (options.sector2336) {
             sinks.sinkA->SetArg("sector", "2336");
             sinks.sinkB->SetArg("sector", "2336");
@@ -165,40 +167,39 @@ int CVcdXmlBuild::Prepare() {
         CVcdOutputFiles::RemoveLeftovers(sink->path().empty() && images ? images->imgBase()
                                                                         : sink->path());
     }
-    return 0;
+    return Prepared::Ready;
 }
 
-int CVcdXmlBuild::Run() {
+VcdBuildResult CVcdXmlBuild::Run() {
     programName = "QuvoDiscBuild";
-    int prepared = Prepare();
-    if (prepared == 1) return 1;
-    if (prepared == -1) return 0;
+    const Prepared prepared = Prepare();
+    if (prepared == Prepared::Failed) return VCD_BUILD_FAILED;
+    if (prepared == Prepared::InfoShown) return VCD_BUILD_OK;
 
     VcdProjectDesc desc;
     CVcdXmlReader reader(*this, &desc);
-    if (reader.Read(xmlPath.c_str()) != 0) return 1;
+    if (reader.Read(xmlPath.c_str()) != 0) return VCD_BUILD_FAILED;
 
     std::unique_ptr<CVcdObj> project = CVcdObj::Create(*this, desc.vcdType);
     if (!project) {
         Error("failed to create VCD object");
-        return 1;
+        return VCD_BUILD_FAILED;
     }
-    int result = 0;
-    if (Build(*project, desc) != 0) {
+    if (Build(*project, desc) != VCD_BUILD_OK) {
         Error("building videocd failed");
-        result = 1;
+        return VCD_BUILD_FAILED;
     }
-    return result;
+    return VCD_BUILD_OK;
 }
 
-int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
+VcdBuildResult CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
     VcdScanOptions scan;
     if (ApplyOptions(desc, project, &scan) != 0 || AddPbcLists(desc, project) != 0 ||
         AddFiles(desc, project) != 0 ||
         AddSegments(desc, project, scan.updateScanOffsets, scan.relaxedAps) != 0 ||
         AddSequences(desc, project, scan.updateScanOffsets, scan.relaxedAps) != 0 ||
         CheckReferences(project) != 0)
-        return 1;
+        return VCD_BUILD_FAILED;
 
     std::int32_t size = project.GetImageSize();
     bool ok = false;
@@ -213,14 +214,14 @@ int CVcdXmlBuild::Build(CVcdObj& project, VcdProjectDesc& desc) {
     if (ok && errors == 0 && outputs_.Commit()) {
         Info("finished ok, image created with %ld sectors [%s]", static_cast<long>(size),
              support::FormatMsf(static_cast<std::uint32_t>(size)).c_str());
-        return 0;
+        return VCD_BUILD_OK;
     }
     outputs_.Discard();
     if (Cancelled())
         Info("finished with ERRORS, due to user's request to cancel.");
     else
         Info("finished with ERRORS");
-    return 1;
+    return VCD_BUILD_FAILED;
 }
 
 bool CVcdXmlBuild::OutputsSpareInputs(const CVcdObj& project) {
@@ -335,19 +336,19 @@ int CVcdBurnerBuild::OnWriteProgress(const VcdWriteProgress* report) {
 std::int32_t VcdBuildImage(platform::HWND window, const char* messageName,
                            const VcdBuildOptions* options, int* cancelFlag) {
     if (!window) window = platform::GetActiveWindow();
-    if (!window) return -1;
-    if (!messageName || !*messageName || !options) return -1;
+    if (!window) return VCD_BUILD_BAD_PARAMETERS;
+    if (!messageName || !*messageName || !options) return VCD_BUILD_BAD_PARAMETERS;
     unsigned message = platform::RegisterWindowMessage(messageName);
-    if (message == 0) return -1;
+    if (message == 0) return VCD_BUILD_BAD_PARAMETERS;
 
     std::int32_t result;
     try {
         auto build = std::make_unique<CVcdBurnerBuild>(window, message, *options, cancelFlag);
-        result = build ? build->Run() : 3;
+        result = build ? build->Run() : VCD_BUILD_NO_BUILDER;
     } catch (...) {
         // A failure of the build itself (out of memory, a library throwing) must not take the
         // host down with it.
-        result = 2;
+        result = VCD_BUILD_EXCEPTION;
     }
     return result;
 }

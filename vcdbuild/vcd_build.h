@@ -20,6 +20,15 @@ enum VcdImageType : std::int32_t {
     VCD_IMAGE_NRG = 2,
 };
 
+// What VcdBuildImage returns. The host turns each into its closing log line.
+enum VcdBuildResult : std::int32_t {
+    VCD_BUILD_OK = 0,
+    VCD_BUILD_FAILED = 1, // the build failed or was cancelled
+    VCD_BUILD_EXCEPTION = 2,
+    VCD_BUILD_NO_BUILDER = 3,
+    VCD_BUILD_BAD_PARAMETERS = -1, // no window, no message name, no options or no message
+};
+
 struct VcdBuildOptions {
     char xmlPath[kVcdPathSize] = {};
     std::int32_t imageType = VCD_IMAGE_BINCUE;
@@ -45,10 +54,9 @@ class CVcdXmlBuild : public CVcdBuildLog {
     CVcdXmlBuild(platform::HWND window, unsigned message, const VcdBuildOptions& options);
     ~CVcdXmlBuild() override;
 
-    // 0 success, 1 failure.
-    int Run();
-    // 0 ready, 1 failure, -1 information shown and nothing to build.
-    int Prepare();
+    [[nodiscard]] VcdBuildResult Run();
+    enum class Prepared { Ready, Failed, InfoShown }; // InfoShown: nothing to build
+    [[nodiscard]] Prepared Prepare();
     // The new sink, or null (kind 0 BIN/CUE, 1 TOC/image, 2 NRG).
     std::unique_ptr<CVcdImage> CreateSink(const std::string& path, int kind);
     void ShowHelp(bool brief);
@@ -60,7 +68,7 @@ class CVcdXmlBuild : public CVcdBuildLog {
     std::string xmlPath;
 
   private:
-    int Build(CVcdObj& project, VcdProjectDesc& desc);
+    VcdBuildResult Build(CVcdObj& project, VcdProjectDesc& desc);
     CVcdImage* Keep(std::unique_ptr<CVcdImage> sink);
     std::unique_ptr<CVcdImage> MakeImageFileSink(const std::string& base);
     // True when no image file would replace an input of the project (logged otherwise).
@@ -80,7 +88,6 @@ class CVcdBurnerBuild : public CVcdXmlBuild {
     int OnWriteProgress(const VcdWriteProgress* report) override;
 };
 
-// Result codes: 0 written, 1 failed or cancelled, 2 an exception was caught, -1 no window, no
-// message name or no options, 3 no front end object.
-std::int32_t VcdBuildImage(platform::HWND window, const char* messageName,
-                           const VcdBuildOptions* options, int* cancelFlag);
+// One of VcdBuildResult.
+[[nodiscard]] std::int32_t VcdBuildImage(platform::HWND window, const char* messageName,
+                                         const VcdBuildOptions* options, int* cancelFlag);

@@ -29,9 +29,9 @@ constexpr TypeIds kTypeIds[] = {
     {"VIDEO_CD", 2, 0, 2}, {"SUPERVCD", 1, 0, 1}, {"HQ-VCD  ", 1, 1, 1},
 };
 
-const TypeIds* IdsOf(std::int32_t type) {
-    if (type <= VCD_TYPE_INVALID || type > VCD_TYPE_HQVCD) return nullptr;
-    return &kTypeIds[type];
+const TypeIds* IdsOf(VcdType type) {
+    if (VcdTypeFromInt(ToInt(type)) == VcdType::Invalid) return nullptr;
+    return &kTypeIds[ToInt(type)];
 }
 
 const MpegStreamInfo& FactsAt(const VcdSequenceFacts& facts, std::size_t i) {
@@ -236,7 +236,7 @@ void SetEntries(const CVcdObj& project, std::uint8_t* buffer) {
     if (!ids) return;
     CVcdLog& log = project.log;
     const char* fileId = "ENTRYVCD";
-    if (project.type == VCD_TYPE_SVCD && project.vcd30EntrySvd) {
+    if (project.type == VcdType::Svcd && project.vcd30EntrySvd) {
         log.Warn("setting ENTRYSVD signature for *DEPRECATED* VCD 3.0 type SVCD");
         fileId = "ENTRYSVD";
     }

@@ -54,9 +54,9 @@ struct SequenceFile {
 SequenceFile SequenceFileName(const CVcdObj& p, std::uint32_t index) {
     const char* format = "MPEGAV/AVSEQ%2.2d.DAT";
     bool mpeg2Folder = false;
-    if (p.type == VCD_TYPE_VCD10) {
+    if (p.type == VcdType::Vcd10) {
         format = "MPEGAV/MUSIC%2.2d.DAT";
-    } else if (p.type == VCD_TYPE_SVCD || p.type == VCD_TYPE_HQVCD) {
+    } else if (p.type == VcdType::Svcd || p.type == VcdType::Hqvcd) {
         mpeg2Folder = !p.vcd30MpegAvFolder;
         format = mpeg2Folder ? "MPEG2/AVSEQ%2.2d.MPG" : "MPEGAV/AVSEQ%2.2d.MPG";
     }
@@ -65,10 +65,10 @@ SequenceFile SequenceFileName(const CVcdObj& p, std::uint32_t index) {
     return {path, static_cast<std::uint8_t>(mpeg2Folder ? 0 : index & 0xff)};
 }
 
-std::string SegmentFileName(std::int32_t type, std::uint32_t item) {
+std::string SegmentFileName(VcdType type, std::uint32_t item) {
     char path[64];
     std::snprintf(path, sizeof path,
-                  type == VCD_TYPE_VCD20 ? "SEGMENT/ITEM%4.4d.DAT" : "SEGMENT/ITEM%4.4d.MPG",
+                  type == VcdType::Vcd20 ? "SEGMENT/ITEM%4.4d.DAT" : "SEGMENT/ITEM%4.4d.MPG",
                   static_cast<int>(item));
     return path;
 }
@@ -159,7 +159,7 @@ static bool MakeSystemFile(CVcdObj& p, const char* path, const char* key, std::u
 
 static bool MakeDirectory(CVcdObj& p, bool pbc) {
     CVcdDirectory& dir = *p.isoDir;
-    const bool svcdTree = p.type == VCD_TYPE_SVCD || p.type == VCD_TYPE_HQVCD;
+    const bool svcdTree = p.type == VcdType::Svcd || p.type == VcdType::Hqvcd;
     const std::uint32_t lotBytes = kLotSectors * support::kForm1DataSize;
 
     if (svcdTree) {
@@ -196,7 +196,7 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
     for (const auto& segment : p.segments) {
         std::string path = SegmentFileName(p.type, item);
         std::uint64_t bytes = std::uint64_t{segment->info().packets} * support::kForm1DataSize;
-        std::uint8_t fileNumber = p.type == VCD_TYPE_VCD20 ? 1 : 0;
+        std::uint8_t fileNumber = p.type == VcdType::Vcd20 ? 1 : 0;
         if (dir.MakeFile(path, segment->startSector, static_cast<std::uint32_t>(bytes), true,
                          fileNumber, 0) != 0)
             return false;

@@ -29,7 +29,17 @@ const char* ConsolePrefix(int level) {
 }
 
 bool LevelKnown(int level) {
-    return level >= 1 && level <= 7 && level != 5;
+    switch (level) {
+    case VCD_LOG_DEBUG:
+    case VCD_LOG_INFO:
+    case VCD_LOG_WARN:
+    case VCD_LOG_ERROR:
+    case VCD_LOG_PROGRESS:
+    case VCD_LOG_RAW:
+        return true;
+    default:
+        return false;
+    }
 }
 
 const char* BaseName(const char* id) {
@@ -74,7 +84,7 @@ std::int32_t VcdPercent(std::int64_t done, std::int64_t whole) {
 }
 
 CVcdLog::CVcdLog(platform::HWND window_, unsigned message_, int threshold_, bool progress_)
-    : threshold(threshold_ == 0 ? 2 : threshold_), progress(progress_), window(window_),
+    : threshold(threshold_ == 0 ? VCD_LOG_INFO : threshold_), progress(progress_), window(window_),
       message(message_) {}
 
 bool CVcdLog::Cancelled() const {
@@ -92,8 +102,8 @@ void CVcdLog::LogV(int level, const char* format, std::va_list args) {
     }
     if (!LevelKnown(level)) return;
     if (level == VCD_LOG_ERROR) ++errors;
-    if (level == VCD_LOG_DEBUG && threshold > 1) return;
-    if (level == VCD_LOG_INFO && threshold > 2) return;
+    if (level == VCD_LOG_DEBUG && threshold > VCD_LOG_DEBUG) return;
+    if (level == VCD_LOG_INFO && threshold > VCD_LOG_INFO) return;
 
     bool endsWithCr = len > 0 && text[len - 1] == '\r';
     if (lineOpen && !endsWithCr) {
@@ -227,7 +237,7 @@ int CVcdBuildLog::OnWriteProgress(const VcdWriteProgress* r) {
 }
 
 void CVcdBuildLog::SetThreshold(int level) {
-    threshold = level == 0 ? 2 : level;
+    threshold = level == 0 ? VCD_LOG_INFO : level;
 }
 
 void CVcdBuildLog::ShowVersion() {

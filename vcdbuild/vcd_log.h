@@ -12,6 +12,7 @@
 
 #define VCD_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
+// The levels of the log's lines, carried as wParam of its window messages.
 enum VcdLogLevel : int {
     VCD_LOG_DEBUG = 1,
     VCD_LOG_INFO = 2,
@@ -114,7 +115,7 @@ class CVcdLog {
     }
 
     int* cancelFlag = nullptr;
-    std::int32_t threshold = 2;
+    std::int32_t threshold = VCD_LOG_INFO; // the least level shown
     bool progress = false;
     platform::HWND window = nullptr;
     unsigned message = 0;

@@ -41,10 +41,10 @@ bool ChangeFlag(bool& current, std::uint32_t value) {
 
 } // namespace
 
-bool VcdTypeHasCap(std::int32_t type, int cap) {
-    const bool valid = type >= VCD_TYPE_VCD10 && type <= VCD_TYPE_HQVCD;
-    const bool mpeg2 = type == VCD_TYPE_SVCD || type == VCD_TYPE_HQVCD;
-    const bool pbc = type == VCD_TYPE_VCD20 || mpeg2;
+bool VcdTypeHasCap(VcdType type, int cap) {
+    const bool valid = VcdTypeFromInt(ToInt(type)) != VcdType::Invalid;
+    const bool mpeg2 = type == VcdType::Svcd || type == VcdType::Hqvcd;
+    const bool pbc = type == VcdType::Vcd20 || mpeg2;
     switch (cap) {
     case VCD_CAP_VALID:
         return valid;
@@ -58,13 +58,13 @@ bool VcdTypeHasCap(std::int32_t type, int cap) {
     case VCD_CAP_PAL_OK:
         return pbc;
     case VCD_CAP_EXT_PBC:
-        return type == VCD_TYPE_VCD20;
+        return type == VcdType::Vcd20;
     default:
         return false;
     }
 }
 
-CVcdObj::CVcdObj(CVcdLog& log_, std::int32_t type_) : type(type_), log(log_) {}
+CVcdObj::CVcdObj(CVcdLog& log_, VcdType type_) : type(type_), log(log_) {}
 
 CVcdObj::~CVcdObj() {
     customFiles.FreeAll();
@@ -77,14 +77,14 @@ CVcdObj::~CVcdObj() {
     isoDir.reset();
 }
 
-std::unique_ptr<CVcdObj> CVcdObj::Create(CVcdLog& log, std::int32_t type) {
+std::unique_ptr<CVcdObj> CVcdObj::Create(CVcdLog& log, VcdType type) {
     std::unique_ptr<CVcdObj> obj(new CVcdObj(log, type));
     log.Debug("initializing image builder %s [%s]", kVcdBuilderVersion, kVcdBuilderPlatform);
     if (!obj->HasCap(VCD_CAP_VALID)) {
         log.Error("VCD type not supported");
         return nullptr;
     }
-    if (type == VCD_TYPE_VCD10)
+    if (type == VcdType::Vcd10)
         log.Warn("VCD 1.0 support is experimental -- user feedback needed!");
     obj->trackPregap = 150;
     if (obj->HasCap(VCD_CAP_MARGINS)) {
@@ -163,7 +163,7 @@ int CVcdObj::SetParam(int key, std::uint32_t value) {
         bool& field = key == VCD_PARAM_VCD30_MPEGAV_FOLDER ? vcd30MpegAvFolder
                       : key == VCD_PARAM_VCD30_ENTRY_SVD   ? vcd30EntrySvd
                                                            : vcd30TrackSvd;
-        if ((value != 0) == field || type != VCD_TYPE_SVCD) return 0;
+        if ((value != 0) == field || type != VcdType::Svcd) return 0;
         field = value != 0;
         if (!field) return 0;
         if (key == VCD_PARAM_VCD30_MPEGAV_FOLDER)

@@ -13,19 +13,11 @@
 #include "vcd_image.h"
 #include "vcd_log.h"
 #include "vcd_stream.h"
+#include "vcd_type.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-enum VcdType : std::int32_t {
-    VCD_TYPE_INVALID = 0,
-    VCD_TYPE_VCD10 = 1,
-    VCD_TYPE_VCD11 = 2,
-    VCD_TYPE_VCD20 = 3,
-    VCD_TYPE_SVCD = 4,
-    VCD_TYPE_HQVCD = 5,
-};
 
 // Capabilities by which every type-dependent rule of the builder is decided.
 enum VcdCap : int {
@@ -39,7 +31,7 @@ enum VcdCap : int {
     VCD_CAP_PAL_OK = 7,     // PAL video accepted without warning
 };
 
-bool VcdTypeHasCap(std::int32_t type, int cap);
+bool VcdTypeHasCap(VcdType type, int cap);
 
 enum VcdParam : int {
     VCD_PARAM_VOLUME_LABEL = 1,
@@ -134,7 +126,7 @@ struct VcdSinks {
 class CVcdObj {
   public:
     // The new project, or null for an invalid type (with the error logged).
-    static std::unique_ptr<CVcdObj> Create(CVcdLog& log, std::int32_t type);
+    static std::unique_ptr<CVcdObj> Create(CVcdLog& log, VcdType type);
     ~CVcdObj();
     CVcdObj(const CVcdObj&) = delete;
     CVcdObj& operator=(const CVcdObj&) = delete;
@@ -175,7 +167,7 @@ class CVcdObj {
     int WriteRawSector(const std::uint8_t* data2336, std::uint32_t lsn);
     void ReportWrite(bool force);
 
-    std::int32_t type;
+    VcdType type;
     CVcdLog& log;
 
     bool vcd30MpegAvFolder = false;
@@ -220,6 +212,6 @@ class CVcdObj {
     std::string imageName;
 
   private:
-    CVcdObj(CVcdLog& log, std::int32_t type);
+    CVcdObj(CVcdLog& log, VcdType type);
     int ScanSource(CVcdMpegSource& source, const char* id);
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pbc.h"
+#include "vcd_type.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,7 @@ class VcdProjectDesc {
     VcdProjectDesc(const VcdProjectDesc&) = delete;
     VcdProjectDesc& operator=(const VcdProjectDesc&) = delete;
 
-    std::int32_t vcdType = 0; // VcdType; 0 invalid
+    VcdType vcdType = VcdType::Invalid;
     std::vector<VcdOptionDesc> options;
 
     std::optional<std::string> albumId;

@@ -5,11 +5,13 @@
 
 #include "cdrdao_sink.h"
 #include "iso9660_structs.h"
+#include "pack_subheader.h"
 #include "pbc.h"
 #include "sector_encoder.h"
 #include "vcd_info_files.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -190,38 +192,9 @@ WriteResult WriteSegment(CVcdObj& p, SectorCursor& out, CMpegSegment& segment) {
             result = WRITE_FAILED;
             break;
         }
-        std::uint8_t submode = 0x60, channel = 0, coding = 0;
+        const PackSubheader sub = SegmentPackSubheader(info, svcd);
+        std::uint8_t submode = sub.submode;
         const bool still = info.video[1] || info.video[2];
-        switch (GetPacketType(info)) {
-        case MPEG_PACKET_VIDEO:
-            submode = 0x62;
-            if (info.video[1]) {
-                channel = 2;
-                coding = 0x1f;
-            } else if (info.video[2]) {
-                channel = 3;
-                coding = 0x3f;
-            } else {
-                channel = 1;
-                coding = 0x0f;
-            }
-            break;
-        case MPEG_PACKET_AUDIO:
-            submode = 0x64;
-            channel = 1;
-            coding = 0x7f;
-            break;
-        case MPEG_PACKET_EMPTY:
-            coding = 0x1f;
-            break;
-        default:
-            break;
-        }
-        if (svcd) {
-            submode = 0x62;
-            channel = 1;
-            coding = 0x80;
-        }
         if (n + 1 == packs) submode |= SM_EOF;
         if (TakePauses(p, segment.pauses, nextPause, info, static_cast<int>(out.lsn())))
             submode |= SM_TRIGGER;
@@ -230,7 +203,7 @@ WriteResult WriteSegment(CVcdObj& p, SectorCursor& out, CMpegSegment& segment) {
                         segment.id.c_str());
             submode |= SM_EOR;
         }
-        result = out.Put(pack, 1, channel, submode, coding);
+        result = out.Put(pack, 1, sub.channel, submode, sub.coding);
     }
     source.Close();
     return result;
@@ -333,14 +306,15 @@ WriteResult WriteSequenceTrack(CVcdObj& p, SectorCursor& out, CMpegSequence& seq
 
     const auto trackFile = static_cast<std::uint8_t>((index + 1) & 0xff);
     if (WriteResult r = out.Empty(p.trackPregap, 0, SM_FORM2); r != WRITE_OK) return r;
-    if (WriteResult r = out.Empty(p.trackFrontMargin, trackFile, 0x60); r != WRITE_OK) return r;
+    if (WriteResult r = out.Empty(p.trackFrontMargin, trackFile, kMpegSectorSubmode); r != WRITE_OK)
+        return r;
 
     const bool svcdFiles = p.HasCap(VCD_CAP_SVCD_FILES) && !p.vcd30MpegAvFolder;
     const std::uint8_t packFile = svcdFiles ? 1 : trackFile;
     CVcdMpegSource& source = *sequence.source;
     std::uint8_t pack[kMpegPackSize];
     std::size_t nextPause = 0;
-    int video = 0, audio = 0, zero = 0, ogt = 0, unknown = 0;
+    int packsOfType[MPEG_PACKET_EMPTY + 1] = {};
     WriteResult result = WRITE_OK;
 
     for (std::uint32_t n = 0; n < info.packets && result == WRITE_OK; ++n) {
@@ -350,50 +324,29 @@ WriteResult WriteSequenceTrack(CVcdObj& p, SectorCursor& out, CMpegSequence& seq
             break;
         }
         bool trigger = TakePauses(p, sequence.pauses, nextPause, packInfo, static_cast<int>(n));
-        std::uint8_t submode = 0x60, channel = 0, coding = 0;
-        switch (GetPacketType(packInfo)) {
-        case MPEG_PACKET_VIDEO:
-            submode = 0x62;
-            channel = 1;
-            coding = 0x0f;
-            ++video;
-            break;
-        case MPEG_PACKET_AUDIO:
-            submode = 0x64;
-            channel = packInfo.audio[1] || packInfo.audio[2] ? 2 : 1;
-            coding = 0x7f;
-            ++audio;
-            break;
-        case MPEG_PACKET_OGT:
-            submode = 0x62;
-            channel = 2;
-            coding = 0x0f;
-            ++ogt;
-            break;
-        case MPEG_PACKET_ZERO:
-            ++zero;
-            break;
-        case MPEG_PACKET_EMPTY:
-            ++unknown;
-            break;
-        default:
+        const std::optional<PackSubheader> sub = TrackPackSubheader(packInfo, svcdFiles);
+        if (!sub) {
             source.Close();
             p.log.Error("invalid mpeg packet found at packet# %d -- please fix this mpeg file!",
                         static_cast<int>(n));
             return WRITE_FAILED;
         }
+        ++packsOfType[GetPacketType(packInfo)];
+        std::uint8_t submode = sub->submode;
         if (trigger) submode |= SM_TRIGGER;
         if (n + 1 == info.packets) submode |= SM_EOF | SM_EOR;
-        if (svcdFiles) coding = 0x80;
-        result = out.Put(pack, packFile, channel, submode, coding);
+        result = out.Put(pack, packFile, sub->channel, submode, sub->coding);
     }
     source.Close();
     if (result != WRITE_OK) return result;
 
-    if (WriteResult r = out.Empty(p.trackRearMargin, trackFile, 0x60); r != WRITE_OK) return r;
+    if (WriteResult r = out.Empty(p.trackRearMargin, trackFile, kMpegSectorSubmode); r != WRITE_OK)
+        return r;
     if (WriteResult r = out.Empty(sequence.padSectors, 0, SM_FORM2); r != WRITE_OK) return r;
-    p.log.Debug("MPEG packet statistics: %d video, %d audio, %d zero, %d ogt, %d unknown", video,
-                audio, zero, ogt, unknown);
+    p.log.Debug("MPEG packet statistics: %d video, %d audio, %d zero, %d ogt, %d unknown",
+                packsOfType[MPEG_PACKET_VIDEO], packsOfType[MPEG_PACKET_AUDIO],
+                packsOfType[MPEG_PACKET_ZERO], packsOfType[MPEG_PACKET_OGT],
+                packsOfType[MPEG_PACKET_EMPTY]);
     return WRITE_OK;
 }
 

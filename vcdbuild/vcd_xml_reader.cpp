@@ -253,19 +253,19 @@ int CVcdXmlReader::ParseTree(xmlNodePtr root) {
     struct TypeName {
         const char* cls;
         const char* version;
-        std::int32_t type;
+        VcdType type;
     };
     static constexpr TypeName kTypes[] = {
-        {"vcd", "1.0", VCD_TYPE_VCD10},   {"vcd", "1.1", VCD_TYPE_VCD11},
-        {"vcd", "2.0", VCD_TYPE_VCD20},   {"svcd", "1.0", VCD_TYPE_SVCD},
-        {"hqvcd", "1.0", VCD_TYPE_HQVCD},
+        {"vcd", "1.0", VcdType::Vcd10},   {"vcd", "1.1", VcdType::Vcd11},
+        {"vcd", "2.0", VcdType::Vcd20},   {"svcd", "1.0", VcdType::Svcd},
+        {"hqvcd", "1.0", VcdType::Hqvcd},
     };
     const std::string cls = GetAttr(root, "class");
     const std::string version = GetAttr(root, "version");
-    desc->vcdType = VCD_TYPE_INVALID;
+    desc->vcdType = VcdType::Invalid;
     for (const TypeName& t : kTypes)
         if (EqualNoCase(cls, t.cls) && EqualNoCase(version, t.version)) desc->vcdType = t.type;
-    if (desc->vcdType == VCD_TYPE_INVALID) return 1;
+    if (desc->vcdType == VcdType::Invalid) return 1;
 
     for (xmlNodePtr child = root->children; child != nullptr; child = child->next) {
         if (!IsVcd(child)) continue;

@@ -115,72 +115,72 @@ void CBurnJob::EndJob(const char* caption, bool startEnabled) {
     view_.startEnabled = startEnabled;
     view_.cancelEnabled = true;
     EndJobUi();
-    state_ = 0;
+    state_ = JobState::Idle;
 }
 
-void CBurnJob::SetState(int state, bool beginJob) {
+void CBurnJob::SetState(JobState state, bool beginJob) {
     state_ = state;
     if (beginJob) BeginJobUi();
     switch (state) {
-    case 1:
+    case JobState::Erasing:
         eraseTicks_ = 0;
         view_.eraseTimer = true;
         Log("Erasing the disc...");
         view_.startEnabled = false;
         view_.cancelEnabled = false;
         break;
-    case 2:
+    case JobState::Erased:
         view_.eraseTimer = false;
         Log("Erased the disc successfully.");
         view_.bar = 0;
-        state_ = 0; // the job goes on
+        state_ = JobState::Idle; // the job goes on
         break;
-    case 3:
+    case JobState::EraseFailed:
         view_.eraseTimer = false;
         Log("Failed to erase the disc.");
         Log("Failed!");
         SetStatus("Failed to erase the disc.");
         EndJob("Start", true);
         break;
-    case 4:
+    case JobState::Burning:
         Log("Burning...");
         view_.bar = 0;
         view_.startCaption = "Stop";
         view_.startEnabled = true;
         view_.cancelEnabled = false;
         break;
-    case 5:
+    case JobState::BurnEnded:
         EndJob("Burn", true);
         break;
-    case 6:
+    case JobState::BurnFailed:
         Log("Failed!");
         EndJob("Burn", true);
         break;
-    case 7:
+    case JobState::Finalizing:
         Log("Finalize the driver...");
         view_.bar = 100;
         SetStatus("Finalize the driver...");
         view_.startEnabled = false;
         break;
-    case 8:
+    case JobState::CreatingCueImage:
         Log("Creating the cue image...");
         view_.startCaption = "Stop";
         view_.startEnabled = true;
         view_.cancelEnabled = false;
         break;
-    case 9:
+    case JobState::CueImageCreated:
         Log("Created the cue image successfully.");
         view_.startCaption = "Burn";
         view_.bar = 0;
         break;
-    case 10:
+    case JobState::CueImageFailed:
         Log("Failed to create the cue image.");
         LogFailureDetail();
         Log("Failed!");
         SetStatus("Fail to create image.");
         EndJob("Start", true);
         break;
-    case 11:
+    case JobState::Authoring:
         SetStatus("Prepare to create DVD Image.");
         Log("Creating the DVD image...");
         // Authoring a full disc takes minutes: Start stays a Stop button.
@@ -188,29 +188,29 @@ void CBurnJob::SetState(int state, bool beginJob) {
         view_.startEnabled = true;
         view_.cancelEnabled = false;
         break;
-    case 12:
+    case JobState::DvdImageCreated:
         Log("Created the DVD image successfully");
         SetStatus("Create DVD image done");
         view_.bar = 100;
         break;
-    case 13:
+    case JobState::DvdImageFailed:
         Log("Failed to create DVD image");
         LogFailureDetail();
         Log("Failed!");
         SetStatus("Failed to create DVD image");
         EndJob("Start", false);
         break;
-    case 14:
+    case JobState::Multiplexing:
         view_.multiplexTimer = true;
         view_.startCaption = "Stop";
         view_.startEnabled = true;
         view_.cancelEnabled = false;
         SetStatus("Mutliplexing ...");
         break;
-    case 15:
+    case JobState::Multiplexed:
         view_.multiplexTimer = false;
         break;
-    case 16:
+    case JobState::MultiplexFailed:
         Log("Failed to multiplex the video and audio stream");
         LogFailureDetail();
         Log("Failed!");
@@ -218,15 +218,15 @@ void CBurnJob::SetState(int state, bool beginJob) {
         view_.multiplexTimer = false;
         EndJob("Start", true);
         break;
-    case 17:
+    case JobState::Demultiplexing:
         view_.startCaption = "Stop";
         view_.startEnabled = true;
         view_.cancelEnabled = false;
         break;
-    case 18:
+    case JobState::BarReset:
         view_.bar = 0;
         break;
-    case 19:
+    case JobState::DemultiplexFailed:
         Log("Failed!");
         SetStatus("Failed to demultiplex mpeg file.");
         EndJob("Start", true);
@@ -237,9 +237,9 @@ void CBurnJob::SetState(int state, bool beginJob) {
 }
 
 void CBurnJob::OnCdProcess(float percent) {
-    if (state_ == 1) {
+    if (state_ == JobState::Erasing) {
         SetStatus("Erasing the disc...");
-    } else if (state_ == 4) {
+    } else if (state_ == JobState::Burning) {
         char text[64];
         std::snprintf(text, sizeof text, "Burning... %.2f%%", static_cast<double>(percent));
         SetStatus(text);
@@ -262,19 +262,19 @@ void CBurnJob::OnCdBurnDone(const char* errorText, const std::string& recordedPa
         Log("Done!");
         SetStatus("Burn the disc successfully.");
     }
-    SetState(5, false);
+    SetState(JobState::BurnEnded, false);
 }
 
 void CBurnJob::BurnReadyImage(CdWriter& writer, platform::SlowWork* slow,
                               const std::string& cuePath, const std::string& label) {
-    int result = -1;
+    CdWriterResult result = kCdWriterFailed;
     AskDrive(slow, [&] { result = writer.BurnCdImage(cuePath, label); });
-    SetState(result == 0 ? 4 : 6, false);
+    SetState(result == kCdWriterOk ? JobState::Burning : JobState::BurnFailed, false);
 }
 
 bool CBurnJob::OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
                              platform::SlowWork* slow) {
-    SetState(2, false);
+    SetState(JobState::Erased, false);
     if (stopPending_) {
         EndStopped();
         return false;
@@ -288,11 +288,11 @@ void CBurnJob::OnBuildState(bool started, long result, CdWriter& writer, const s
                             const std::string& label, platform::SlowWork* slow) {
     if (started) return;
     if (result != 0) {
-        SetState(10, false);
+        SetState(JobState::CueImageFailed, false);
         return;
     }
     imageReady_ = true;
-    SetState(9, false);
+    SetState(JobState::CueImageCreated, false);
     BurnReadyImage(writer, slow, cuePath, label);
 }
 
@@ -318,15 +318,15 @@ CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
     // The job went on while the question was open: what runs now is what stops.
     if (!Running()) return CdStartResult::Stopped;
     switch (state_) {
-    case 8:
+    case JobState::CreatingCueImage:
         cancelBuild_ = 1;
         return CdStartResult::CancelRequested;
-    case 1:
+    case JobState::Erasing:
         // The engine's erase-done event follows an abort as after a whole erase.
         stopPending_ = true;
         [[fallthrough]];
-    case 4:
-    case 7: {
+    case JobState::Burning:
+    case JobState::Finalizing: {
         std::int32_t r = 0;
         AskDrive(p.slowWork, [&] { r = p.writer.AbortCd(); });
         if (r) p.writer.ShowEngineError(r);
@@ -339,9 +339,10 @@ CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
 
 CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     const unsigned okCancelInfo = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
-    if (state_ == 4 || state_ == 8) {
+    if (state_ == JobState::Burning || state_ == JobState::CreatingCueImage) {
         // The question is modal but the job is not held: its events go on arriving meanwhile.
-        const char* question = state_ == 4 ? kAbortBurnQuestion : kAbortBuildQuestion;
+        const char* question =
+            state_ == JobState::Burning ? kAbortBurnQuestion : kAbortBuildQuestion;
         if (p.messages.Show(question, kWriterBoxCaption, okCancelInfo) != platform::IDOK)
             return CdStartResult::Stopped;
         return StopRunningStage(p);
@@ -393,10 +394,10 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
                 Log("Failed.");
                 return CdStartResult::Stopped;
             }
-            int erase = -1;
+            CdWriterResult erase = kCdWriterFailed;
             AskDrive(p.slowWork, [&] { erase = p.writer.EraseCd(); });
-            if (erase == 0) {
-                SetState(1, true);
+            if (erase == kCdWriterOk) {
+                SetState(JobState::Erasing, true);
                 return CdStartResult::Erasing;
             }
             Log("Failed to erase the disc.");
@@ -409,13 +410,13 @@ CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     }
 
     if (!imageReady_) return CdStartResult::BuildImage;
-    int burn = -1;
+    CdWriterResult burn = kCdWriterFailed;
     AskDrive(p.slowWork, [&] { burn = p.writer.BurnCdImage(p.folders.cuePath, p.folders.label); });
-    if (burn != 0) {
+    if (burn != kCdWriterOk) {
         Log("Failed to burn.");
         Log("Failed!");
         return CdStartResult::Stopped;
     }
-    SetState(4, true);
+    SetState(JobState::Burning, true);
     return CdStartResult::Burning;
 }

@@ -5,6 +5,7 @@
 
 #include "burner/app/job_folders.h"
 #include "burner/writers/cd_writer.h"
+#include "burner/writers/job_state.h"
 #include "burner/writers/writer_combo.h"
 #include "platform/message_boxes.h"
 #include "platform/slow_work.h"
@@ -104,7 +105,7 @@ enum class CdStartResult {
     CancelRequested, // an image build ran and its cancel flag is now set
     Erasing,         // the non-empty CD-RW is being erased; the erase-done event goes on
     Burning,         // the ready image is being burned
-    BuildImage,      // the disc is fit: the image is to be built next (state 8 once started)
+    BuildImage,      // the disc is fit: the image is to be built next (CreatingCueImage)
 };
 
 class CBurnJob {
@@ -113,10 +114,10 @@ class CBurnJob {
 
     // Sets the state; with beginJob first starts the job's look (BeginJobUi), then applies the
     // state's effects.
-    void SetState(int state, bool beginJob);
-    int State() const { return state_; }
+    void SetState(JobState state, bool beginJob);
+    JobState State() const { return state_; }
     // m_nState alone, without any effect.
-    void SetStateValue(int state) { state_ = state; }
+    void SetStateValue(JobState state) { state_ = state; }
 
     void Log(const std::string& text);
     void ClearLog();
@@ -135,8 +136,8 @@ class CBurnJob {
     void AskDrive(platform::SlowWork* slow, const std::function<void()>& ask);
 
     // The reason a stage gave for its failure (the builder's first error, the multiplexer's or
-    // the authoring's message): logged after the failure line of states 10, 13 and 16, then
-    // forgotten.
+    // the authoring's message): logged after the failure line of CueImageFailed, DvdImageFailed and
+    // MultiplexFailed, then forgotten.
     void SetFailureDetail(const std::string& text) { failureDetail_ = text; }
 
     // Stop was answered with yes: the job ends where the running stage ends (at once for one that
@@ -166,15 +167,15 @@ class CBurnJob {
     // The CD engine's burn events, once the dialog has brought them to its own thread.
     // recordedPath: the file the Image Recorder recorded the disc into, empty for a disc.
     void OnCdProcess(float percent);
-    void OnCdFinalize() { SetState(7, false); }
+    void OnCdFinalize() { SetState(JobState::Finalizing, false); }
     void OnCdBurnDone(const char* errorText, const std::string& recordedPath = {});
     // The line that says where the Image Recorder put the disc.
     void LogRecordedPath(const std::string& recordedPath);
 
     // The erase finished: the ready image is burned at once. Returns true when the image is still
-    // to be built instead; then the caller starts the build and enters state 8, or 10 when it
-    // cannot start.
-    // A stop asked for meanwhile ends the job here instead. The burn is started through slow.
+    // to be built instead; then the caller starts the build and enters CreatingCueImage, or
+    // CueImageFailed when it cannot start. A stop asked for meanwhile ends the job here instead.
+    // The burn is started through slow.
     bool OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
                        platform::SlowWork* slow = nullptr);
     // Message 1804 from the build thread: started (nonzero started) or ended with the builder's
@@ -197,7 +198,7 @@ class CBurnJob {
     const CBurnClock& clock_;
     bool dvd_;
     BurnJobView view_;
-    int state_ = 0;
+    JobState state_ = JobState::Idle;
     bool burned_ = false;
     bool imageReady_ = false;
     int eraseTicks_ = 0;

@@ -129,12 +129,13 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     std::memset(&record, 0, sizeof record);
     engines::FillMplexParam(record, inputs.data(), SegmentPattern(prefix, index));
     multiplexer->mplex(&record);
-    if (record.status != 0 && error) *error = multiplexer->LastError();
+    if (record.status != engines::kMplexOk && error) *error = multiplexer->LastError();
 
     unlink(video.c_str());
     for (const std::string& a : audio)
         unlink(a.c_str());
-    platform::PostMessage(param->hwnd, WM_MUX_DONE, record.status == 0 ? 0 : 1, 0);
+    platform::PostMessage(param->hwnd, WM_MUX_DONE,
+                          record.status == engines::kMplexOk ? kMuxSucceeded : kMuxFailed, 0);
     return 0;
 }
 
@@ -160,7 +161,7 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         if (job_.StopPending()) RemoveWorkFiles();
         job_.Log(std::string(g_demuxParam.errorText,
                              strnlen(g_demuxParam.errorText, sizeof g_demuxParam.errorText)));
-        job_.SetState(19, false);
+        job_.SetState(JobState::DemultiplexFailed, false);
         return;
     }
     if (job_.StopPending()) {
@@ -168,13 +169,13 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
         job_.EndStopped();
         return;
     }
-    job_.SetState(18, false);
+    job_.SetState(JobState::BarReset, false);
     StartMuxThread();
-    job_.SetState(14, false);
+    job_.SetState(JobState::Multiplexing, false);
 }
 
 void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
-    if (wParam == 1) {
+    if (wParam == kMuxFailed) {
         if (worker_.joinable()) worker_.join(); // it has posted its end
         if (job_.StopPending()) {
             RemoveWorkFiles();
@@ -182,10 +183,10 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
             return;
         }
         job_.SetFailureDetail(muxError_);
-        job_.SetState(16, false);
+        job_.SetState(JobState::MultiplexFailed, false);
         return;
     }
-    job_.SetState(15, false);
+    job_.SetState(JobState::Multiplexed, false);
     if (job_.StopPending()) {
         RemoveWorkFiles();
         job_.EndStopped();
@@ -194,10 +195,10 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (fileIndex_ < static_cast<int>(listPaths_.size()) - 1) {
         ++fileIndex_;
         StartDemux();
-        job_.SetState(17, false);
+        job_.SetState(JobState::Demultiplexing, false);
     } else {
         StartAuthoring();
-        job_.SetState(11, false);
+        job_.SetState(JobState::Authoring, false);
     }
 }
 
@@ -217,7 +218,7 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
         job_.MarkBurned();
         return false;
     case engines::kAuthorSucceeded:
-        job_.SetState(12, false);
+        job_.SetState(JobState::DvdImageCreated, false);
         job_.SetImageReady();
         if (job_.StopPending()) {
             // The folder is whole and kept; only its burn is not started.
@@ -232,7 +233,7 @@ bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam)
             return false;
         }
         job_.SetFailureDetail(c_.author.LastError());
-        job_.SetState(13, false);
+        job_.SetState(JobState::DvdImageFailed, false);
         return false;
     default:
         return false;

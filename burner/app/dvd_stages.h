@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
-constexpr unsigned WM_MUX_DONE = 1825; // posted by the worker: wParam 0 success, 1 failure
+constexpr unsigned WM_MUX_DONE = 1825; // posted by the worker with one of the two below
+constexpr unsigned kMuxSucceeded = 0;
+constexpr unsigned kMuxFailed = 1;
 
 inline constexpr char kAbortDemuxQuestion[] =
     "It is demultiplexing the video and audio stream.\nWould you really like to abort the process?";
@@ -83,7 +85,7 @@ class CDvdStages {
     void StartAuthoring();
 
     // Message handlers. OnAuthorEvent returns true when authoring succeeded and the burn of the
-    // DVD folder is to start (the dialog starts it and enters state 4).
+    // DVD folder is to start (the dialog starts it and enters Burning).
     void OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnMuxDone(platform::WPARAM wParam);
     bool OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam);

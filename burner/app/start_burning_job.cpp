@@ -31,16 +31,16 @@ std::atomic<unsigned> g_buildMessage{0};
 
 const char* BuildResultText(long result, bool cancelled) {
     switch (result) {
-    case 0:
+    case VCD_BUILD_OK:
         return "\"QuvoDiscBuild\" finished successfully";
-    case 1:
+    case VCD_BUILD_FAILED:
         return cancelled ? "\"QuvoDiscBuild\" finished with ERRORS : Cancel Request from User"
                          : "\"QuvoDiscBuild\" finished with ERRORS : internal error of 'libxml' or "
                            "the image builder";
-    case 2:
+    case VCD_BUILD_EXCEPTION:
         return "\"QuvoDiscBuild\" finished with ERRORS : an exception occured (resulting in "
                "_memory leaks_)";
-    case -1:
+    case VCD_BUILD_BAD_PARAMETERS:
         return "\"QuvoDiscBuild\" finished with ERRORS : missing or bad parameters";
     default:
         return "\"QuvoDiscBuild\" finished with ERRORS : internal error (in the library)";
@@ -70,13 +70,13 @@ struct CStartBurningJob::BuildRun {
     bool Cancelled() { return std::atomic_ref<int>(cancel).load() != 0; }
 
     static int ThreadProc(std::shared_ptr<BuildRun> run) {
-        if (!run) return 103;
+        if (!run) return kBuildThreadNoMessage;
         platform::HWND window = &run->relay;
         unsigned message = platform::RegisterWindowMessage(kBuildMessageName);
         g_buildMessage = message;
         if (message == 0) {
-            platform::SendMessage(window, WM_BUILD_STATE, 0, 103);
-            return 103;
+            platform::SendMessage(window, WM_BUILD_STATE, 0, kBuildThreadNoMessage);
+            return kBuildThreadNoMessage;
         }
         // The cancel flag starts at 0 with the run, not here: a Stop pressed before this thread
         // got going must not be wiped out.
@@ -84,7 +84,7 @@ struct CStartBurningJob::BuildRun {
         long result = VcdBuildImage(window, kBuildMessageName, &run->options, &run->cancel);
         run->result = result;
         platform::SendMessage(
-            window, message, 1,
+            window, message, VCD_LOG_DEBUG,
             reinterpret_cast<platform::LPARAM>(BuildResultText(result, run->Cancelled())));
         platform::SendMessage(window, WM_BUILD_STATE, 0, static_cast<platform::LPARAM>(result));
         return 0;
@@ -264,7 +264,7 @@ bool CStartBurningJob::BuildRunning() const {
 }
 
 bool CStartBurningJob::CanClose() const {
-    return !BuildRunning() && job_.State() != 14;
+    return !BuildRunning() && job_.State() != JobState::Multiplexing;
 }
 
 void CStartBurningJob::TakeValues() {
@@ -313,7 +313,8 @@ void CStartBurningJob::OnStartCd() {
     if (!cdWriter_) return;
     CdStartPieces pieces{*cdWriter_, writers,       s_.messages,
                          values_,    s_.folderHost, driveWork_.get()};
-    stopQuestionOpen_ = job_.State() == 4 || job_.State() == 8;
+    stopQuestionOpen_ =
+        job_.State() == JobState::Burning || job_.State() == JobState::CreatingCueImage;
     CdStartResult result = job_.OnStartCd(pieces);
     stopQuestionOpen_ = false;
     switch (result) {
@@ -322,7 +323,7 @@ void CStartBurningJob::OnStartCd() {
         break;
     case CdStartResult::BuildImage:
         if (MakeXmlAndStartBuild() == 0) {
-            job_.SetState(8, true);
+            job_.SetState(JobState::CreatingCueImage, true);
         } else {
             job_.Log("Failed to create cue image.");
             job_.Log("Failed!");
@@ -340,7 +341,7 @@ void CStartBurningJob::JoinBuild() {
 int CStartBurningJob::MakeXmlAndStartBuild() {
     job_.SetStatus("Make XML...");
     CVcdXmlWriter writer;
-    writer.kind = s_.discMode == DISC_SVCD ? 4 : 3;
+    writer.kind = s_.discMode == DISC_SVCD ? VcdType::Svcd : VcdType::Vcd20;
     writer.volumeId = values_.label;
     writer.sources = values_.listPaths;
 
@@ -424,9 +425,9 @@ void CStartBurningJob::OnBuildLog(platform::WPARAM wParam, platform::LPARAM lPar
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
             text.pop_back();
         firstBuildError_ = text;
-    } else if (wParam == 2) {
+    } else if (wParam == VCD_LOG_INFO) {
         job_.SetStatus(reinterpret_cast<const char*>(lParam));
-    } else if (wParam == 6) {
+    } else if (wParam == VCD_LOG_PROGRESS) {
         // A progress block: byte 0 is 0, the percent sits at the same place in both kinds.
         const auto* block = reinterpret_cast<const unsigned char*>(lParam);
         if (block[0] != 0) return;
@@ -436,7 +437,7 @@ void CStartBurningJob::OnBuildLog(platform::WPARAM wParam, platform::LPARAM lPar
     }
 }
 
-void CStartBurningJob::SetStateValue(int state) {
+void CStartBurningJob::SetStateValue(JobState state) {
     driveWork_->HostCall([this, state] { job_.SetStateValue(state); });
 }
 
@@ -503,7 +504,7 @@ void CStartBurningJob::StartDemuxJob(bool beginJob) {
     stages_->SetJob(this, values_.listPaths, values_.tempFolder, values_.dvdFolder,
                     s_.settings.tvType, s_.settings.aspectRatio, s_.settings.letterBox);
     stages_->SetFileIndex(0);
-    if (stages_->StartDemux()) job_.SetState(17, beginJob);
+    if (stages_->StartDemux()) job_.SetState(JobState::Demultiplexing, beginJob);
 }
 
 // Stop was answered with yes: whatever stage runs now stops, not the one that ran when the
@@ -511,20 +512,20 @@ void CStartBurningJob::StartDemuxJob(bool beginJob) {
 void CStartBurningJob::StopDvdStage() {
     if (!job_.Running()) return;
     switch (job_.State()) {
-    case 17:
+    case JobState::Demultiplexing:
         job_.RequestStopAtStageEnd(); // should the file be demultiplexed all the same
         if (stages_) stages_->RequestDemuxAbort();
         break;
-    case 4:
-    case 7:
+    case JobState::Burning:
+    case JobState::Finalizing:
         if (dvdWriter_) job_.AskDrive(driveWork_.get(), [&] { dvdWriter_->AbortDvdBurn(); });
         job_.Log("Aborted by user");
         break;
-    case 14:
+    case JobState::Multiplexing:
         job_.RequestStopAtStageEnd();
         if (stages_) stages_->AbortMux();
         break;
-    case 11:
+    case JobState::Authoring:
         job_.RequestStopAtStageEnd();
         if (stages_) stages_->AbortAuthoring();
         break;
@@ -536,13 +537,14 @@ void CStartBurningJob::StopDvdStage() {
 
 void CStartBurningJob::OnStartDvd() {
     const unsigned okCancel = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
-    const int state = job_.State();
-    if (state == 17 || state == 14 || state == 11 || state == 4) {
+    const JobState state = job_.State();
+    if (state == JobState::Demultiplexing || state == JobState::Multiplexing ||
+        state == JobState::Authoring || state == JobState::Burning) {
         // The job goes on while the question is open.
-        const char* question = state == 17   ? kAbortDemuxQuestion
-                               : state == 14 ? kAbortMuxQuestion
-                               : state == 11 ? kAbortAuthorQuestion
-                                             : kAbortBurnQuestion;
+        const char* question = state == JobState::Demultiplexing ? kAbortDemuxQuestion
+                               : state == JobState::Multiplexing ? kAbortMuxQuestion
+                               : state == JobState::Authoring    ? kAbortAuthorQuestion
+                                                                 : kAbortBurnQuestion;
         stopQuestionOpen_ = true;
         int answer = s_.messages.Show(question, kWriterBoxCaption, okCancel);
         stopQuestionOpen_ = false;
@@ -581,12 +583,12 @@ void CStartBurningJob::OnStartDvd() {
             return;
         }
         dvdWriter_->StartDvdErase(this, w->port, w->bus, w->targetId, w->lun);
-        job_.SetState(1, true);
+        job_.SetState(JobState::Erasing, true);
         return;
     }
     if (job_.ImageReady()) {
         StartDvdBurn();
-        job_.SetState(4, true);
+        job_.SetState(JobState::Burning, true);
         return;
     }
     StartDemuxJob(true);
@@ -598,16 +600,16 @@ void CStartBurningJob::OnDvdErase(platform::WPARAM wParam) {
         job_.SetStatus("Erasing the disc....");
         break;
     case kDvdEraseFailed:
-        job_.SetState(3, false);
+        job_.SetState(JobState::EraseFailed, false);
         break;
     case kDvdEraseDone:
-        job_.SetState(2, false);
+        job_.SetState(JobState::Erased, false);
         job_.SetStatus("Erase done");
         if (job_.StopPending()) {
             job_.EndStopped();
         } else if (job_.ImageReady()) {
             StartDvdBurn();
-            job_.SetState(4, false);
+            job_.SetState(JobState::Burning, false);
         } else {
             StartDemuxJob(true);
         }
@@ -631,7 +633,7 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
         break;
     case kDvdBurnFinalizing:
         job_.SetBar(100);
-        job_.SetState(7, false);
+        job_.SetState(JobState::Finalizing, false);
         break;
     case kDvdBurnProgress: {
         char text[48];
@@ -643,14 +645,14 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
     case kDvdBurnFailed:
         job_.Log("Failed to burn the disc");
         job_.SetStatus("Failed to burn the disc");
-        job_.SetState(6, false);
+        job_.SetState(JobState::BurnFailed, false);
         break;
     case kDvdBurnSucceeded:
         job_.Log("Burned the disc successfully.");
         if (dvdWriter_) job_.LogRecordedPath(dvdWriter_->RecordedPath());
         job_.Log("Done!");
         job_.SetStatus("Burn the disc successfully.");
-        job_.SetState(5, false);
+        job_.SetState(JobState::BurnEnded, false);
         break;
     default:
         break;
@@ -745,9 +747,9 @@ void CStartBurningJob::HandleMessage(unsigned message, platform::WPARAM wParam,
         if (cdWriter_ &&
             job_.OnCdEraseDone(*cdWriter_, values_.cuePath, values_.label, driveWork_.get())) {
             if (MakeXmlAndStartBuild() == 0)
-                job_.SetState(8, false);
+                job_.SetState(JobState::CreatingCueImage, false);
             else
-                job_.SetState(10, false);
+                job_.SetState(JobState::CueImageFailed, false);
         }
         break;
     case engines::WM_DEMUX_EVENT:
@@ -759,7 +761,7 @@ void CStartBurningJob::HandleMessage(unsigned message, platform::WPARAM wParam,
     case engines::WM_AUTHOR_EVENT:
         if (stages_ && stages_->OnAuthorEvent(wParam, lParam)) {
             StartDvdBurn();
-            job_.SetState(4, false);
+            job_.SetState(JobState::Burning, false);
         }
         break;
     case WM_DVD_ERASE_EVENT:

@@ -32,7 +32,10 @@ class PrivateTempFolder;
 constexpr unsigned WM_BUILD_STATE = 1804; // the build thread: wParam 1 started, 0 ended
 inline constexpr char kBuildMessageName[] = "msg_QuvoDiscBuilder";
 
-// The line the build thread sends at level 1 after the builder returned.
+// The build thread's own result when it could not run the builder: no message to talk through.
+constexpr long kBuildThreadNoMessage = 103;
+
+// The line the build thread sends at the debug level after the builder returned.
 const char* BuildResultText(long result, bool cancelled);
 
 struct StartBurningServices {
@@ -123,7 +126,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
 
     // CdWriterHost: the writer's calls come from within drive calls, the events arrive on the
     // engine's thread; all of them reach the job on this window's thread.
-    void SetStateValue(int state) override;
+    void SetStateValue(JobState state) override;
     void MarkBurned() override;
     void LogLine(const std::string& text) override;
     void OnCdProcess(float percent) override;

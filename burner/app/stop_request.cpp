@@ -4,17 +4,11 @@
 
 namespace {
 
-constexpr int kBurning = 4;
-constexpr int kFinalizing = 7;
-constexpr int kCreatingImage = 8;
-constexpr int kAuthoring = 11;
-constexpr int kMultiplexing = 14;
-constexpr int kDemultiplexing = 17;
-
 // The states in which the Start button is a Stop button (and OnStart only stops).
-bool StopState(int state) {
-    return state == kBurning || state == kCreatingImage || state == kDemultiplexing ||
-           state == kMultiplexing || state == kAuthoring;
+bool StopState(JobState state) {
+    return state == JobState::Burning || state == JobState::CreatingCueImage ||
+           state == JobState::Demultiplexing || state == JobState::Multiplexing ||
+           state == JobState::Authoring;
 }
 
 } // namespace
@@ -22,20 +16,20 @@ bool StopState(int state) {
 CStopRequest::Step CStopRequest::Poll(CStartBurningJob& job, std::string& text) {
     text.clear();
     if (!asked_ || given_ || refused_) return Step::None;
-    const int state = job.Job().State();
+    const JobState state = job.Job().State();
     const BurnJobView& view = job.View();
     if (StopState(state) && view.startEnabled && view.startCaption == "Stop") {
         given_ = true;
         job.OnStart();
         return Step::Given;
     }
-    if (state == kFinalizing) {
+    if (state == JobState::Finalizing) {
         refused_ = true;
         text = kStopRefusedText;
         return Step::Refused;
     }
     // A job that has already ended has nothing left to stop.
-    if (state == 0 && !job.BuildRunning()) return Step::None;
+    if (state == JobState::Idle && !job.BuildRunning()) return Step::None;
     if (held_) return Step::None;
     held_ = true;
     text = kStopHeldText;

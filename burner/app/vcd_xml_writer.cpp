@@ -54,11 +54,11 @@ std::optional<std::string> CVcdXmlWriter::EscapeEntities(std::string_view text) 
 
 std::optional<std::string> CVcdXmlWriter::BuildDocument() {
     error.clear();
-    if (kind < 1 || kind > 5) {
-        error = "Unknown VideoCD XML document kind " + std::to_string(kind) + ".";
+    if (VcdTypeFromInt(ToInt(kind)) == VcdType::Invalid) {
+        error = "Unknown VideoCD XML document kind " + std::to_string(ToInt(kind)) + ".";
         return std::nullopt;
     }
-    const DocumentKind& k = kKinds[kind - 1];
+    const DocumentKind& k = kKinds[ToInt(kind) - ToInt(VcdType::Vcd10)];
 
     const auto label = EscapeEntities(volumeId);
     if (!label) {

@@ -2,6 +2,8 @@
 // descriptor and one sequence item per MPEG file, for the image builder to read back.
 #pragma once
 
+#include "vcdbuild/vcd_type.h"
+
 #include <cstdarg>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ class CVcdXmlWriter {
 
     // Builds the whole document and writes it to `path` (created with mode 0600, truncated when
     // it exists, never through a symbolic link). 0 on success, -1 on failure; on failure
-    // `error` says why. A kind outside 1-5, or a label or path that XML cannot carry (bytes
+    // `error` says why. An invalid kind, or a label or path that XML cannot carry (bytes
     // that are not UTF-8, control characters), fails without touching any file.
     int WriteFile(const std::string& path);
 
@@ -33,7 +35,7 @@ class CVcdXmlWriter {
     // U+FFFE, U+FFFF).
     static std::optional<std::string> EscapeEntities(std::string_view text);
 
-    int kind = 3; // 1 vcd 1.0, 2 vcd 1.1, 3 vcd 2.0, 4 svcd 1.0, 5 hqvcd 1.0
+    VcdType kind = VcdType::Vcd20;
     std::vector<std::string> sources;
     std::string volumeId = "no_volume";
 

@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
         // A signal only ever stops: it never presses Start, whatever state the job is in.
         CStopRequest stop;
         std::string status;
-        while (job.Job().State() != 0 || job.BuildRunning()) {
+        while (job.Job().State() != JobState::Idle || job.BuildRunning()) {
             loop.PumpWait(std::chrono::milliseconds(100));
             loop.Advance(100);
             print();

@@ -100,52 +100,52 @@ std::int32_t CdWriter::GetCdMedium(CdMediumInfo& info) {
     return engine_.GetMediumInformation(info);
 }
 
-int CdWriter::EraseCd() {
+CdWriterResult CdWriter::EraseCd() {
     CdBurnOptions options = PresetCdBurnOptions();
     if (std::int32_t r = engine_.GetOptions(options)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     options.value405 = 0;
     if (std::int32_t r = engine_.SetOptions(options)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     if (std::int32_t r = engine_.Erase(1)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
-    host_.SetStateValue(1);
-    return 0;
+    host_.SetStateValue(JobState::Erasing);
+    return kCdWriterOk;
 }
 
-int CdWriter::BurnCdImage(const std::string& cuePath, const std::string& label) {
+CdWriterResult CdWriter::BurnCdImage(const std::string& cuePath, const std::string& label) {
     CdFileRecord record = MakeCdBurnRecord(cuePath);
 
     CdBurnOptions options = PresetCdBurnOptions();
     if (std::int32_t r = engine_.GetOptions(options)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     support::CopyCutToField(options.label, sizeof options.label, label);
     options.value405 = 1;
     options.value400 = 8388608;
     if (std::int32_t r = engine_.SetOptions(options)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
 
     if (std::int32_t r = engine_.ClearAll()) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     if (std::int32_t r = engine_.AddFile(record)) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     if (std::int32_t r = engine_.Prepare()) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
 
     std::int32_t r = engine_.Burn();
@@ -153,14 +153,14 @@ int CdWriter::BurnCdImage(const std::string& cuePath, const std::string& label) 
         messages_.Show(kCdNoBlankDiscMessage, kWriterBoxCaption, platform::MB_OK);
         host_.LogLine(kCdNoBlankDiscLog);
         engine_.EjectDevice();
-        return -1;
+        return kCdWriterFailed;
     }
     if (r != 0) {
         ShowEngineError(r);
-        return -1;
+        return kCdWriterFailed;
     }
     host_.MarkBurned();
-    return 0;
+    return kCdWriterOk;
 }
 
 std::int32_t CdWriter::AbortCd() {

@@ -2,6 +2,7 @@
 // test, erasing, burning the BIN/CUE image, abort and eject, and the engine's error texts.
 #pragma once
 
+#include "burner/writers/job_state.h"
 #include "burner/writers/writer_combo.h"
 #include "engines/cd/cd_engine.h"
 #include "platform/message_boxes.h"
@@ -16,7 +17,7 @@ class CdWriterHost {
     virtual ~CdWriterHost() = default;
     // m_nState alone, without the effects of SetState: the engine's first progress events of an
     // erase must already find the job erasing.
-    virtual void SetStateValue(int state) = 0;
+    virtual void SetStateValue(JobState state) = 0;
     // m_bBurned = 1 and the Cancel button reads "Finish".
     virtual void MarkBurned() = 0;
     virtual void LogLine(const std::string& text) = 0;
@@ -31,13 +32,19 @@ class CdWriterHost {
 // error boxes, or a test that does not watch the burn, takes one.
 class NullCdWriterHost : public CdWriterHost {
   public:
-    void SetStateValue(int) override {}
+    void SetStateValue(JobState) override {}
     void MarkBurned() override {}
     void LogLine(const std::string&) override {}
     void OnCdProcess(float) override {}
     void OnCdFinalize() override {}
     void OnCdBurnDone(const char*) override {}
     void OnCdEraseDone() override {}
+};
+
+// What the writer's own operations return; a failure has already been shown to the user.
+enum CdWriterResult : int {
+    kCdWriterOk = 0,
+    kCdWriterFailed = -1,
 };
 
 class CdWriter {
@@ -51,16 +58,17 @@ class CdWriter {
     // the CD writers; the real writer holding a CD-R or CD-RW (the last such) starts selected,
     // else the last real writer; a writer that records into a file only when there is no other.
     void FillCdWriterList(WriterCombo& list);
-    std::int32_t SelectCdWriter(char driveLetter);
-    std::int32_t GetCdMedium(engines::CdMediumInfo& info);
-    // 0 when the erase has started (job state 1), -1 when it failed.
-    int EraseCd();
-    // 0 when the burn of cuePath has started, -1 when it failed. Labels longer than the 127
-    // characters the record holds are cut.
-    int BurnCdImage(const std::string& cuePath, const std::string& label);
+    // The engine's codes.
+    [[nodiscard]] std::int32_t SelectCdWriter(char driveLetter);
+    [[nodiscard]] std::int32_t GetCdMedium(engines::CdMediumInfo& info);
+    // Ok when the erase has started (the job erasing).
+    [[nodiscard]] CdWriterResult EraseCd();
+    // Ok when the burn of cuePath has started. Labels longer than the 127 characters the record
+    // holds are cut.
+    [[nodiscard]] CdWriterResult BurnCdImage(const std::string& cuePath, const std::string& label);
     // The caller shows a failure with ShowEngineError; the burn-done event follows as the engine
     // decides.
-    std::int32_t AbortCd();
+    [[nodiscard]] std::int32_t AbortCd();
     void EjectCd();
 
   private:

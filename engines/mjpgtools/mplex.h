@@ -9,6 +9,13 @@
 namespace engines {
 
 constexpr std::int32_t kMplexStatusUnset = 9999;
+// Status values left in MplexParam::status.
+enum : std::int32_t {
+    kMplexOk = 0,
+    kMplexToolFailed = 1, // mplex could not start or ended with an error
+    kMplexNoSegment = 2,  // mplex ended well but wrote no segment
+    kMplexBadRecord = 3,  // no input list, no video path, or a pattern without %d
+};
 // Audio streams a DVD title carries, and so the most the input list holds after the video.
 constexpr int kMaxMplexAudioInputs = 8;
 
@@ -31,7 +38,7 @@ struct MplexParam {
     char pattern[260];
     std::uint8_t value304; // 1
     std::uint8_t unset305[3];
-    std::int32_t status; // 0 after the call means success
+    std::int32_t status; // kMplexOk after the call means success
 };
 #pragma pack(pop)
 

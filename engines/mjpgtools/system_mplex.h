@@ -9,14 +9,6 @@
 
 namespace engines {
 
-// Status values left in MplexParam::status; 0 is success.
-enum : std::int32_t {
-    kMplexOk = 0,
-    kMplexToolFailed = 1, // mplex could not start or ended with an error
-    kMplexNoSegment = 2,  // mplex ended well but wrote no segment
-    kMplexBadRecord = 3,  // no input list, no video path, or a pattern without %d
-};
-
 // LPCM goes to mplex as a raw big-endian sample file whose name ends in
 // ".RATE-CHANNELS-BITS.lpcm": mplex knows LPCM only by the ".lpcm" ending and takes the format
 // from its command line, which is made from the names.

@@ -1,4 +1,5 @@
 #include "burner/app/burn_job.h"
+#include "named_enums.h"
 
 #include "engines/cd/fake_cd_engine.h"
 
@@ -41,7 +42,7 @@ std::vector<std::string> LogTexts(const std::string& log) {
 }
 
 struct StateCase {
-    int state;
+    JobState state;
     const char* caption;        // nullptr: left as it was
     std::optional<bool> start;  // nullopt: left as it was
     std::optional<bool> cancel; // nullopt: left as it was
@@ -49,13 +50,29 @@ struct StateCase {
     int bar;                    // -1: left as it was
     std::vector<std::string> log;
     bool endsJob;
-    int stateAfter;
+    JobState stateAfter;
 };
 
 const StateCase kStates[] = {
-    {1, nullptr, false, false, nullptr, -1, {"Erasing the disc..."}, false, 1},
-    {2, nullptr, {}, {}, nullptr, 0, {"Erased the disc successfully."}, false, 0},
-    {3,
+    {JobState::Erasing,
+     nullptr,
+     false,
+     false,
+     nullptr,
+     -1,
+     {"Erasing the disc..."},
+     false,
+     JobState::Erasing},
+    {JobState::Erased,
+     nullptr,
+     {},
+     {},
+     nullptr,
+     0,
+     {"Erased the disc successfully."},
+     false,
+     JobState::Idle},
+    {JobState::EraseFailed,
      "Start",
      true,
      true,
@@ -63,14 +80,38 @@ const StateCase kStates[] = {
      0,
      {"Failed to erase the disc.", "Failed!"},
      true,
-     0},
-    {4, "Stop", true, false, nullptr, 0, {"Burning..."}, false, 4},
-    {5, "Burn", true, true, nullptr, 0, {}, true, 0},
-    {6, "Burn", true, true, nullptr, 0, {"Failed!"}, true, 0},
-    {7, nullptr, false, {}, "Finalize the driver...", 100, {"Finalize the driver..."}, false, 7},
-    {8, "Stop", true, false, nullptr, -1, {"Creating the cue image..."}, false, 8},
-    {9, "Burn", {}, {}, nullptr, 0, {"Created the cue image successfully."}, false, 9},
-    {10,
+     JobState::Idle},
+    {JobState::Burning, "Stop", true, false, nullptr, 0, {"Burning..."}, false, JobState::Burning},
+    {JobState::BurnEnded, "Burn", true, true, nullptr, 0, {}, true, JobState::Idle},
+    {JobState::BurnFailed, "Burn", true, true, nullptr, 0, {"Failed!"}, true, JobState::Idle},
+    {JobState::Finalizing,
+     nullptr,
+     false,
+     {},
+     "Finalize the driver...",
+     100,
+     {"Finalize the driver..."},
+     false,
+     JobState::Finalizing},
+    {JobState::CreatingCueImage,
+     "Stop",
+     true,
+     false,
+     nullptr,
+     -1,
+     {"Creating the cue image..."},
+     false,
+     JobState::CreatingCueImage},
+    {JobState::CueImageCreated,
+     "Burn",
+     {},
+     {},
+     nullptr,
+     0,
+     {"Created the cue image successfully."},
+     false,
+     JobState::CueImageCreated},
+    {JobState::CueImageFailed,
      "Start",
      true,
      true,
@@ -78,9 +119,9 @@ const StateCase kStates[] = {
      0,
      {"Failed to create the cue image.", "Failed!"},
      true,
-     0},
+     JobState::Idle},
     // Multiplexing and authoring can be stopped.
-    {11,
+    {JobState::Authoring,
      "Stop",
      true,
      false,
@@ -88,8 +129,8 @@ const StateCase kStates[] = {
      -1,
      {"Creating the DVD image..."},
      false,
-     11},
-    {12,
+     JobState::Authoring},
+    {JobState::DvdImageCreated,
      nullptr,
      {},
      {},
@@ -97,8 +138,8 @@ const StateCase kStates[] = {
      100,
      {"Created the DVD image successfully"},
      false,
-     12},
-    {13,
+     JobState::DvdImageCreated},
+    {JobState::DvdImageFailed,
      "Start",
      false,
      true,
@@ -106,10 +147,18 @@ const StateCase kStates[] = {
      0,
      {"Failed to create DVD image", "Failed!"},
      true,
-     0},
-    {14, "Stop", true, false, "Mutliplexing ...", -1, {}, false, 14},
-    {15, nullptr, {}, {}, nullptr, -1, {}, false, 15},
-    {16,
+     JobState::Idle},
+    {JobState::Multiplexing,
+     "Stop",
+     true,
+     false,
+     "Mutliplexing ...",
+     -1,
+     {},
+     false,
+     JobState::Multiplexing},
+    {JobState::Multiplexed, nullptr, {}, {}, nullptr, -1, {}, false, JobState::Multiplexed},
+    {JobState::MultiplexFailed,
      "Start",
      true,
      true,
@@ -117,10 +166,26 @@ const StateCase kStates[] = {
      0,
      {"Failed to multiplex the video and audio stream", "Failed!"},
      true,
-     0},
-    {17, "Stop", true, false, nullptr, -1, {}, false, 17},
-    {18, nullptr, {}, {}, nullptr, 0, {}, false, 18},
-    {19, "Start", true, true, "Failed to demultiplex mpeg file.", 0, {"Failed!"}, true, 0},
+     JobState::Idle},
+    {JobState::Demultiplexing,
+     "Stop",
+     true,
+     false,
+     nullptr,
+     -1,
+     {},
+     false,
+     JobState::Demultiplexing},
+    {JobState::BarReset, nullptr, {}, {}, nullptr, 0, {}, false, JobState::BarReset},
+    {JobState::DemultiplexFailed,
+     "Start",
+     true,
+     true,
+     "Failed to demultiplex mpeg file.",
+     0,
+     {"Failed!"},
+     true,
+     JobState::Idle},
 };
 
 // Every state's effects, entered during a running job whose controls are first set all one way
@@ -128,7 +193,8 @@ const StateCase kStates[] = {
 TEST(BurnJob, EachStateShowsItsEffects) {
     for (const StateCase& c : kStates) {
         for (bool primed : {false, true}) {
-            SCOPED_TRACE("state " + std::to_string(c.state) + (primed ? " primed on" : " off"));
+            SCOPED_TRACE("state " + std::to_string(ToInt(c.state)) +
+                         (primed ? " primed on" : " off"));
             FixedClock clock;
             CBurnJob job(clock, true);
             job.BeginJobUi();
@@ -165,7 +231,7 @@ TEST(BurnJob, EachStateShowsItsEffects) {
 TEST(BurnJob, TimersFollowTheirStates) {
     FixedClock clock;
     CBurnJob job(clock, false);
-    job.SetState(1, true);
+    job.SetState(JobState::Erasing, true);
     EXPECT_TRUE(job.View().eraseTimer);
     EXPECT_TRUE(job.View().elapsedTimer);
     job.SetBar(77);
@@ -173,21 +239,21 @@ TEST(BurnJob, TimersFollowTheirStates) {
     job.OnEraseTick();
     job.OnEraseTick();
     EXPECT_EQ(job.View().bar, 1);
-    job.SetState(2, false);
+    job.SetState(JobState::Erased, false);
     EXPECT_FALSE(job.View().eraseTimer);
-    job.SetState(1, false);
+    job.SetState(JobState::Erasing, false);
     job.OnEraseTick();
     EXPECT_EQ(job.View().bar, 0);
-    job.SetState(3, false);
+    job.SetState(JobState::EraseFailed, false);
     EXPECT_FALSE(job.View().eraseTimer);
     EXPECT_FALSE(job.View().elapsedTimer);
 
-    job.SetState(14, true);
+    job.SetState(JobState::Multiplexing, true);
     EXPECT_TRUE(job.View().multiplexTimer);
-    job.SetState(15, false);
+    job.SetState(JobState::Multiplexed, false);
     EXPECT_FALSE(job.View().multiplexTimer);
-    job.SetState(14, false);
-    job.SetState(16, false);
+    job.SetState(JobState::Multiplexing, false);
+    job.SetState(JobState::MultiplexFailed, false);
     EXPECT_FALSE(job.View().multiplexTimer);
 }
 
@@ -202,7 +268,7 @@ TEST(BurnJob, BeginJobHidesThePromptAndTakesTheInputs) {
     EXPECT_FALSE(v.tempDriveEnabled); // DVD only
     EXPECT_FALSE(v.dvdOptionsEnabled);
 
-    job.SetState(8, true);
+    job.SetState(JobState::CreatingCueImage, true);
     EXPECT_FALSE(v.promptVisible);
     EXPECT_TRUE(v.statusVisible);
     EXPECT_TRUE(v.elapsedVisible);
@@ -211,7 +277,7 @@ TEST(BurnJob, BeginJobHidesThePromptAndTakesTheInputs) {
     EXPECT_FALSE(v.labelEnabled);
     EXPECT_EQ(v.startCaption, "Stop");
 
-    job.SetState(10, false);
+    job.SetState(JobState::CueImageFailed, false);
     EXPECT_TRUE(v.outputFolderEnabled);
     EXPECT_FALSE(v.tempDriveEnabled); // still DVD only after the job
     EXPECT_FALSE(v.dvdOptionsEnabled);
@@ -232,8 +298,8 @@ TEST(BurnJob, EndPromptFollowsTheFlags) {
         CBurnJob job(clock, false);
         if (c.imageReady) job.SetImageReady();
         if (c.burned) job.MarkBurned();
-        job.SetState(4, true);
-        job.SetState(5, false);
+        job.SetState(JobState::Burning, true);
+        job.SetState(JobState::BurnEnded, false);
         EXPECT_EQ(job.View().prompt, c.prompt);
         EXPECT_EQ(job.View().cancelCaption, c.burned ? "Finish" : "Cancel");
     }
@@ -245,9 +311,9 @@ TEST(BurnJob, ReadyImageKeepsTheFolderInputsAsTheyWere) {
     for (bool dvd : {false, true}) {
         FixedClock clock;
         CBurnJob job(clock, dvd);
-        job.SetState(17, true);
+        job.SetState(JobState::Demultiplexing, true);
         job.SetImageReady();
-        job.SetState(13, false);
+        job.SetState(JobState::DvdImageFailed, false);
         const BurnJobView& v = job.View();
         EXPECT_FALSE(v.outputFolderEnabled);
         EXPECT_FALSE(v.tempDriveEnabled);
@@ -262,16 +328,18 @@ TEST(BurnJob, ReadyImageKeepsTheFolderInputsAsTheyWere) {
 // A failing stage's own reason comes right after the job's failure line, once.
 TEST(BurnJob, FailureDetailFollowsTheFailureLine) {
     const struct {
-        int running, failed;
+        JobState running, failed;
         const char* line;
-    } cases[] = {{8, 10, "Failed to create the cue image."},
-                 {11, 13, "Failed to create DVD image"},
-                 {14, 16, "Failed to multiplex the video and audio stream"}};
+    } cases[] = {
+        {JobState::CreatingCueImage, JobState::CueImageFailed, "Failed to create the cue image."},
+        {JobState::Authoring, JobState::DvdImageFailed, "Failed to create DVD image"},
+        {JobState::Multiplexing, JobState::MultiplexFailed,
+         "Failed to multiplex the video and audio stream"}};
     const std::string reason = "could not open output stream </out/x/VideoCD.bin>";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.failed);
+        SCOPED_TRACE(ToInt(c.failed));
         FixedClock clock;
-        CBurnJob job(clock, c.failed != 10);
+        CBurnJob job(clock, c.failed != JobState::CueImageFailed);
         job.SetState(c.running, true);
         job.ClearLog();
         job.SetFailureDetail(reason);
@@ -302,7 +370,7 @@ TEST(BurnJob, ElapsedTimeCountsFromTheJobStart) {
     FixedClock clock;
     clock.tick = 0xFFFFF000u; // the tick count wraps during the job
     CBurnJob job(clock, false);
-    job.SetState(8, true);
+    job.SetState(JobState::CreatingCueImage, true);
     clock.tick += 187000;
     EXPECT_DOUBLE_EQ(job.ElapsedSeconds(), 187.0);
 }
@@ -315,19 +383,19 @@ TEST(BurnJob, CdProcessEventsShowTheStageProgress) {
     EXPECT_EQ(job.View().status, "before");
     EXPECT_EQ(job.View().bar, 0);
 
-    job.SetState(1, true);
+    job.SetState(JobState::Erasing, true);
     job.SetBar(3);
     job.OnCdProcess(42.5f);
     EXPECT_EQ(job.View().status, "Erasing the disc...");
     EXPECT_EQ(job.View().bar, 3); // the erase timer moves the bar, not the engine
 
-    job.SetState(4, false);
+    job.SetState(JobState::Burning, false);
     job.OnCdProcess(42.999f);
     EXPECT_EQ(job.View().status, "Burning... 43.00%");
     EXPECT_EQ(job.View().bar, 42);
 
     job.OnCdFinalize();
-    EXPECT_EQ(job.State(), 7);
+    EXPECT_EQ(job.State(), JobState::Finalizing);
     EXPECT_EQ(job.View().status, "Finalize the driver...");
     EXPECT_EQ(job.View().bar, 100);
 }
@@ -351,11 +419,11 @@ TEST(BurnJob, CdBurnDoneEndsTheJobEitherWay) {
         CBurnJob job(clock, false);
         job.SetImageReady();
         job.MarkBurned();
-        job.SetState(4, true);
+        job.SetState(JobState::Burning, true);
         job.OnCdBurnDone(c.errorText);
         EXPECT_EQ(LogTexts(job.View().log), c.log);
         EXPECT_EQ(job.View().status, c.status);
-        EXPECT_EQ(job.State(), 0);
+        EXPECT_EQ(job.State(), JobState::Idle);
         EXPECT_EQ(job.View().startCaption, "Burn");
         EXPECT_TRUE(job.View().cancelEnabled);
         EXPECT_EQ(job.View().prompt, kPromptBurnAnother);
@@ -389,7 +457,7 @@ class StartRig : public CdWriterHost, public CJobFolderHost {
     }
 
     // CdWriterHost
-    void SetStateValue(int state) override { job.SetStateValue(state); }
+    void SetStateValue(JobState state) override { job.SetStateValue(state); }
     void MarkBurned() override { job.MarkBurned(); }
     void LogLine(const std::string& text) override { job.Log(text); }
     void OnCdProcess(float) override {}
@@ -426,7 +494,7 @@ struct DiscCase {
     std::vector<std::string> boxes;
     std::vector<std::string> log;
     bool ejected;
-    int state;
+    JobState state;
 };
 
 TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
@@ -441,7 +509,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {},
          {"Starting..."},
          false,
-         0},
+         JobState::Idle},
         {"blank cd-rw, any case",
          {0, "cd-rw", 0},
          {},
@@ -450,7 +518,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {},
          {"Starting..."},
          false,
-         0},
+         JobState::Idle},
         {"CD-R with data",
          FakeCdMedium::CdRWithData(),
          {},
@@ -459,7 +527,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kCdRNotBlankMessage},
          {"Starting...", noBlank, "Failed!"},
          true,
-         0},
+         JobState::Idle},
         {"CD-RW with data, No",
          FakeCdMedium::CdRwWithData(),
          {platform::IDNO},
@@ -468,7 +536,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kCdRwNotEmptyQuestion},
          {"Starting...", "Aborted by user.", "Failed."},
          true,
-         0},
+         JobState::Idle},
         {"CD-RW with data, Yes",
          FakeCdMedium::CdRwWithData(),
          {platform::IDYES},
@@ -477,7 +545,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kCdRwNotEmptyQuestion},
          {"Starting...", "Erasing the disc..."},
          false,
-         1},
+         JobState::Erasing},
         {"CD-RW with data, erase fails",
          FakeCdMedium::CdRwWithData(),
          {platform::IDYES},
@@ -486,7 +554,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kCdRwNotEmptyQuestion, "error: "},
          {"Starting...", "Failed to erase the disc.", "Failed!"},
          true,
-         0},
+         JobState::Idle},
         {"DVD in a CD job",
          FakeCdMedium::Dvd(),
          {},
@@ -495,7 +563,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kNotWritableMessage},
          {"Starting...", noBlank, "Failed!"},
          true,
-         0},
+         JobState::Idle},
         {"no disc",
          FakeCdMedium::NoDisc(),
          {},
@@ -504,7 +572,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {kNoDiscMessage},
          {"Starting...", noBlank, "Failed!"},
          true,
-         0},
+         JobState::Idle},
         {"medium unreadable",
          {5, "", 0},
          {},
@@ -513,7 +581,7 @@ TEST(BurnJobStart, DiscTestDecidesHowTheJobGoesOn) {
          {"error: "},
          {"Starting..."},
          false,
-         0},
+         JobState::Idle},
     };
     for (const DiscCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,7 +657,7 @@ TEST(BurnJobStart, StopAsksBeforeAbortingTheRunningStage) {
         bool ok = answer == platform::IDOK;
         {
             StartRig rig;
-            rig.job.SetState(4, true);
+            rig.job.SetState(JobState::Burning, true);
             rig.boxes.Answer(answer);
             EXPECT_EQ(rig.Start(), ok ? CdStartResult::AbortRequested : CdStartResult::Stopped);
             auto boxes = rig.boxes.Boxes();
@@ -598,12 +666,13 @@ TEST(BurnJobStart, StopAsksBeforeAbortingTheRunningStage) {
             EXPECT_EQ(boxes[0].type, platform::MB_OKCANCEL | platform::MB_ICONINFORMATION);
             EXPECT_EQ(rig.engine.Calls(),
                       ok ? std::vector<std::string>{"Abort"} : std::vector<std::string>{});
-            EXPECT_EQ(rig.job.State(), 4); // the engine's burn-done event ends the job
+            EXPECT_EQ(rig.job.State(),
+                      JobState::Burning); // the engine's burn-done event ends the job
             EXPECT_EQ(rig.Log(), std::vector<std::string>{"Burning..."});
         }
         {
             StartRig rig;
-            rig.job.SetState(8, true);
+            rig.job.SetState(JobState::CreatingCueImage, true);
             rig.boxes.Answer(answer);
             EXPECT_EQ(rig.Start(), ok ? CdStartResult::CancelRequested : CdStartResult::Stopped);
             EXPECT_EQ(rig.boxes.Texts(), std::vector<std::string>{kAbortBuildQuestion});
@@ -612,7 +681,7 @@ TEST(BurnJobStart, StopAsksBeforeAbortingTheRunningStage) {
         }
     }
     StartRig rig;
-    rig.job.SetState(4, true);
+    rig.job.SetState(JobState::Burning, true);
     rig.engine.failures["Abort"] = 3;
     EXPECT_EQ(rig.Start(), CdStartResult::AbortRequested);
     ASSERT_EQ(rig.boxes.Texts().size(), 2u);
@@ -637,7 +706,7 @@ class QuestionDuringJob : public platform::MessageBoxes {
 TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
     struct Case {
         const char* name;
-        int asked;                             // the state when Stop was pressed
+        JobState asked;                        // the state when Stop was pressed
         std::function<void(StartRig&)> change; // what the job did while the question was open
         CdStartResult result;
         std::vector<std::string> calls;
@@ -645,28 +714,28 @@ TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
         const char* question;
     } cases[] = {
         {"the build ended and the burn began",
-         8,
+         JobState::CreatingCueImage,
          [](StartRig& r) { r.job.OnBuildState(false, 0, r.writer, "/job/VideoCD.cue", "My VCD"); },
          CdStartResult::AbortRequested,
          {"Abort"},
          0,
          kAbortBuildQuestion},
         {"the build failed",
-         8,
+         JobState::CreatingCueImage,
          [](StartRig& r) { r.job.OnBuildState(false, 1, r.writer, "/job/VideoCD.cue", "My VCD"); },
          CdStartResult::Stopped,
          {},
          0,
          kAbortBuildQuestion},
         {"the burn ended",
-         4,
+         JobState::Burning,
          [](StartRig& r) { r.job.OnCdBurnDone(""); },
          CdStartResult::Stopped,
          {},
          0,
          kAbortBurnQuestion},
         {"the build still runs",
-         8,
+         JobState::CreatingCueImage,
          [](StartRig&) {},
          CdStartResult::CancelRequested,
          {},
@@ -711,10 +780,10 @@ TEST(BurnJobStart, ReadyImageIsBurnedAgain) {
         if (burnFails) {
             EXPECT_EQ(rig.Log(),
                       (std::vector<std::string>{"Starting...", "Failed to burn.", "Failed!"}));
-            EXPECT_EQ(rig.job.State(), 0);
+            EXPECT_EQ(rig.job.State(), JobState::Idle);
         } else {
             EXPECT_EQ(rig.Log(), (std::vector<std::string>{"Starting...", "Burning..."}));
-            EXPECT_EQ(rig.job.State(), 4);
+            EXPECT_EQ(rig.job.State(), JobState::Burning);
             EXPECT_EQ(rig.job.View().startCaption, "Stop");
             EXPECT_FALSE(rig.job.View().promptVisible);
             EXPECT_EQ(rig.job.View().cancelCaption, "Finish");
@@ -728,7 +797,7 @@ TEST(BurnJobStart, BuildEndBurnsTheImageOrEndsTheJob) {
         long result;
         std::int32_t burnFailure;
         std::vector<std::string> log;
-        int state;
+        JobState state;
         const char* caption;
         bool imageReady;
     } cases[] = {
@@ -736,7 +805,7 @@ TEST(BurnJobStart, BuildEndBurnsTheImageOrEndsTheJob) {
          0,
          0,
          {"Creating the cue image...", "Created the cue image successfully.", "Burning..."},
-         4,
+         JobState::Burning,
          "Stop",
          true},
         {"built, burn refused",
@@ -744,14 +813,14 @@ TEST(BurnJobStart, BuildEndBurnsTheImageOrEndsTheJob) {
          21,
          {"Creating the cue image...", "Created the cue image successfully.", kCdNoBlankDiscLog,
           "Failed!"},
-         0,
+         JobState::Idle,
          "Burn",
          true},
         {"build failed or cancelled",
          1,
          0,
          {"Creating the cue image...", "Failed to create the cue image.", "Failed!"},
-         0,
+         JobState::Idle,
          "Start",
          false},
     };
@@ -759,9 +828,9 @@ TEST(BurnJobStart, BuildEndBurnsTheImageOrEndsTheJob) {
         SCOPED_TRACE(c.name);
         StartRig rig;
         rig.engine.failures["Burn"] = c.burnFailure;
-        rig.job.SetState(8, true);
+        rig.job.SetState(JobState::CreatingCueImage, true);
         rig.job.OnBuildState(true, 0, rig.writer, "/job/VideoCD.cue", "My VCD");
-        EXPECT_EQ(rig.job.State(), 8);
+        EXPECT_EQ(rig.job.State(), JobState::CreatingCueImage);
         rig.job.OnBuildState(false, c.result, rig.writer, "/job/VideoCD.cue", "My VCD");
         EXPECT_EQ(rig.Log(), c.log);
         EXPECT_EQ(rig.job.State(), c.state);
@@ -774,7 +843,7 @@ TEST(BurnJobStart, BuildEndBurnsTheImageOrEndsTheJob) {
 TEST(BurnJobStart, EraseDoneGoesOnWithTheJob) {
     {
         StartRig rig;
-        rig.job.SetState(1, true);
+        rig.job.SetState(JobState::Erasing, true);
         EXPECT_TRUE(rig.job.OnCdEraseDone(rig.writer, "/job/VideoCD.cue", "My VCD"));
         EXPECT_EQ(rig.Log(), (std::vector<std::string>{"Erasing the disc...",
                                                        "Erased the disc successfully."}));
@@ -784,10 +853,10 @@ TEST(BurnJobStart, EraseDoneGoesOnWithTheJob) {
     {
         StartRig rig;
         rig.job.SetImageReady();
-        rig.job.SetState(1, true);
+        rig.job.SetState(JobState::Erasing, true);
         EXPECT_FALSE(rig.job.OnCdEraseDone(rig.writer, "/job/VideoCD.cue", "My VCD"));
         EXPECT_TRUE(rig.Called("AddFile(/job/VideoCD.cue)"));
-        EXPECT_EQ(rig.job.State(), 4);
+        EXPECT_EQ(rig.job.State(), JobState::Burning);
         EXPECT_EQ(rig.Log().back(), "Burning...");
     }
 }

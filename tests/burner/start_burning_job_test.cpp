@@ -2,6 +2,7 @@
 // engines scripted, the message loop pumped by hand.
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
+#include "named_enums.h"
 
 #include "burner/app/burner_startup.h"
 #include "engines/cd/fake_cd_engine.h"
@@ -229,8 +230,10 @@ struct CdJobTest : JobTest {
             }
             return false;
         };
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8 || writing(); }));
-        ASSERT_EQ(job->Job().State(), 8) << "the build ended before it could be stopped";
+        ASSERT_TRUE(PumpUntil(
+            [&] { return job->Job().State() != JobState::CreatingCueImage || writing(); }));
+        ASSERT_EQ(job->Job().State(), JobState::CreatingCueImage)
+            << "the build ended before it could be stopped";
     }
     // A blank CD-R in the writer, Start, and the image of `file` built: the burn has started.
     void StartUpToTheBurn(const char* file, const std::string& label = "My VCD") {
@@ -238,20 +241,21 @@ struct CdJobTest : JobTest {
         Open(DISC_VCD, {Fixture(file)});
         job->label = label;
         job->OnStart();
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
-        ASSERT_EQ(job->Job().State(), 4) << ::testing::PrintToString(Log());
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
+        ASSERT_EQ(job->Job().State(), JobState::Burning) << ::testing::PrintToString(Log());
     }
     // Runs the job from Start to the burn: the build on its thread, then the engine's burn.
     void BuildAndBurn() {
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; })) << "the build never ended";
-        ASSERT_EQ(job->Job().State(), 4) << ::testing::PrintToString(Log());
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }))
+            << "the build never ended";
+        ASSERT_EQ(job->Job().State(), JobState::Burning) << ::testing::PrintToString(Log());
         cd.FireProcess(42.5f);
         Pump();
         EXPECT_EQ(job->View().status, "Burning... 42.50%");
         EXPECT_EQ(job->View().bar, 42);
         cd.FireFinalize();
         Pump();
-        EXPECT_EQ(job->Job().State(), 7);
+        EXPECT_EQ(job->Job().State(), JobState::Finalizing);
         cd.FireBurnDone(nullptr);
         Pump();
     }
@@ -262,7 +266,7 @@ TEST_F(CdJobTest, BlankCdRBuildsARealImageBurnsItAndBurnsASecondCopy) {
     Open(DISC_VCD, {Fixture("vcd_pal.mpg"), Fixture("vcd_pal.mpg")});
     job->label = "Tom & Jerry";
     job->OnStart();
-    EXPECT_EQ(job->Job().State(), 8);
+    EXPECT_EQ(job->Job().State(), JobState::CreatingCueImage);
     EXPECT_EQ(job->View().startCaption, "Stop");
     EXPECT_FALSE(job->View().cancelEnabled);
     EXPECT_TRUE(job->View().elapsedTimer);
@@ -299,7 +303,7 @@ TEST_F(CdJobTest, BlankCdRBuildsARealImageBurnsItAndBurnsASecondCopy) {
     // "Burn": the same image again, no preparation, no build.
     auto before = fs::last_write_time(root + "/out/Tom & Jerry/VideoCD.bin");
     job->OnStart();
-    EXPECT_EQ(job->Job().State(), 4);
+    EXPECT_EQ(job->Job().State(), JobState::Burning);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Starting...", "Burning..."}));
     cd.FireBurnDone("");
     Pump();
@@ -320,7 +324,7 @@ TEST_F(CdJobTest, CdRwWithDataIsErasedOnYesAndLeftOnNo) {
     boxes.Answer(IDYES);
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kCdRwNotEmptyQuestion);
-    EXPECT_EQ(job->Job().State(), 1);
+    EXPECT_EQ(job->Job().State(), JobState::Erasing);
     EXPECT_FALSE(job->View().startEnabled);
     loop.Advance(1500 * 3);
     Pump();
@@ -330,7 +334,7 @@ TEST_F(CdJobTest, CdRwWithDataIsErasedOnYesAndLeftOnNo) {
     EXPECT_EQ(job->View().bar, 1);
     cd.FireEraseDone();
     Pump();
-    EXPECT_EQ(job->Job().State(), 8);
+    EXPECT_EQ(job->Job().State(), JobState::CreatingCueImage);
     BuildAndBurn();
     EXPECT_EQ(Log(),
               (std::vector<std::string>{
@@ -391,7 +395,7 @@ TEST_F(CdJobTest, StartRefusals) {
         host.messages.clear();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], c.box);
-        EXPECT_EQ(job->Job().State(), 0);
+        EXPECT_EQ(job->Job().State(), JobState::Idle);
         EXPECT_EQ(job->View().startCaption, "Start");
         EXPECT_FALSE(job->BuildRunning());
     }
@@ -413,7 +417,7 @@ TEST_F(CdJobTest, AnImagePathTooLongForTheBuilderIsRefusedNotCut) {
     testfiles::WriteAll(cutName, "the user's own file");
     job->OnStart();
     EXPECT_FALSE(job->BuildRunning());
-    EXPECT_EQ(job->Job().State(), 0);
+    EXPECT_EQ(job->Job().State(), JobState::Idle);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].rfind("The path \"" + root + "/out/" + label, 0), 0u);
     EXPECT_EQ(testfiles::ReadAll(cutName), "the user's own file");
@@ -431,7 +435,7 @@ TEST_F(CdJobTest, BurnRefusedAfterTheBuild) {
         cd.failures["Burn"] = code;
         Open(DISC_VCD, {Fixture("vcd_ntsc.mpg")});
         job->OnStart();
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
         std::vector<std::string> log = Log();
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log.back(), "Failed!");
@@ -447,15 +451,15 @@ TEST_F(CdJobTest, StopDuringTheBuildStopsTheBuilder) {
     Writer(engines::FakeCdMedium::BlankCdR());
     Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
     job->OnStart();
-    ASSERT_EQ(job->Job().State(), 8);
+    ASSERT_EQ(job->Job().State(), JobState::CreatingCueImage);
     // The build thread waits for its first message to be taken; Stop lands before any pack.
     boxes.Answer(IDCANCEL);
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortBuildQuestion);
-    EXPECT_EQ(job->Job().State(), 8);
+    EXPECT_EQ(job->Job().State(), JobState::CreatingCueImage);
     boxes.Answer(IDOK);
     job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
     EXPECT_EQ(Log(), (std::vector<std::string>{"Starting...", "Creating the cue image...",
                                                "Failed to create the cue image.", "Failed!"}));
     EXPECT_EQ(job->View().status, "Fail to create image.");
@@ -522,7 +526,7 @@ TEST_F(CdJobTest, FurtherCopyKeepsTheLabelOfItsImage) {
     ASSERT_FALSE(job->View().labelEnabled);
     job->label = "Something else";
     job->OnStart();
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_EQ(job->Job().State(), JobState::Burning);
     ASSERT_EQ(cd.setOptions.size(), 2u);
     EXPECT_STREQ(cd.setOptions.back().label, "Holiday");
     EXPECT_EQ(job->label, "Holiday");
@@ -539,7 +543,7 @@ TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
     testfiles::WriteAll(root + "/out/My VCD/VideoCD.bin", "an earlier image");
     testfiles::WriteAll(root + "/out/My VCD/VideoCD.cue", "its cue sheet");
     job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
     EXPECT_EQ(log[2], "Failed to create the cue image.");
@@ -555,7 +559,7 @@ TEST_F(CdJobTest, FailedOrStoppedBuildSaysWhyAndLeavesNoHalfImage) {
     const std::string bin = root + "/out/My VCD/VideoCD.bin";
     boxes.Answer(IDOK);
     job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
     EXPECT_EQ(Log().back(), "Failed!");
     EXPECT_FALSE(fs::exists(bin));
     EXPECT_FALSE(fs::exists(root + "/out/My VCD/VideoCD.cue"));
@@ -579,7 +583,7 @@ TEST_F(CdJobTest, ElapsedTimeTicksWhileTheJobRuns) {
     loop.Advance(1000);
     loop.Pump();
     EXPECT_EQ(job->View().elapsed, "Elapsed Time : 00:03:07.0");
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
     cd.FireBurnDone(nullptr);
     Pump();
     loop.Advance(5000);
@@ -603,20 +607,20 @@ struct DvdJobTest : JobTest {
     std::string Work() const { return job->Values().tempFolder; }
     // Demultiplexes and multiplexes file `index` through the fakes.
     void DemuxAndMux(int index) {
-        ASSERT_EQ(job->Job().State(), 17);
+        ASSERT_EQ(job->Job().State(), JobState::Demultiplexing);
         ASSERT_TRUE(mpgtx.DemuxProgress(50));
         Pump();
         EXPECT_EQ(job->View().status, "Demultiplexing  50.00%");
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         EXPECT_EQ(mplex.Calls().size(), static_cast<std::size_t>(index + 1));
     }
     void FinishBurn() {
         dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
         dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
         dvdEngine.PushWriteEnd();
-        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Idle; }));
     }
 };
 
@@ -630,7 +634,7 @@ TEST_F(DvdJobTest, ThreeFilesAuthoredAndBurned) {
     job->OnStart();
     for (int i = 0; i < 3; ++i)
         DemuxAndMux(i);
-    ASSERT_EQ(job->Job().State(), 11);
+    ASSERT_EQ(job->Job().State(), JobState::Authoring);
     ASSERT_EQ(author.calls.size(), 1u);
     const engines::AuthorDvdParam& a = author.calls[0];
     EXPECT_EQ(a.segments, (std::vector<std::string>{Work() + "000_1.mpg", Work() + "001_1.mpg",
@@ -656,7 +660,7 @@ TEST_F(DvdJobTest, ThreeFilesAuthoredAndBurned) {
     EXPECT_EQ(job->View().cancelCaption, "Finish");
     ASSERT_TRUE(author.Succeed());
     Pump();
-    EXPECT_EQ(job->Job().State(), 4);
+    EXPECT_EQ(job->Job().State(), JobState::Burning);
     FinishBurn();
 
     std::vector<std::string> log = Log();
@@ -676,7 +680,7 @@ TEST_F(DvdJobTest, ThreeFilesAuthoredAndBurned) {
 
     // Another copy burns the folder again without demultiplexing anything.
     job->OnStart();
-    EXPECT_EQ(job->Job().State(), 4);
+    EXPECT_EQ(job->Job().State(), JobState::Burning);
     FinishBurn();
     EXPECT_EQ(mpgtx.demuxInputs.size(), 3u);
 }
@@ -718,7 +722,7 @@ TEST_F(DvdJobTest, SecondFileFailsToDemultiplex) {
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("zeros.mpg"), Fixture("dvd_pal_mpa.mpg")});
     job->OnStart();
     DemuxAndMux(0);
-    ASSERT_EQ(job->Job().State(), 17);
+    ASSERT_EQ(job->Job().State(), JobState::Demultiplexing);
     ASSERT_TRUE(mpgtx.DemuxFail("No video stream in the file."));
     Pump();
     std::vector<std::string> log = Log();
@@ -769,7 +773,7 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
     job->OnStart();
-    ASSERT_EQ(job->Job().State(), 17);
+    ASSERT_EQ(job->Job().State(), JobState::Demultiplexing);
     mplex.Hold();
     struct Unhold {
         engines::FakeMplex& mplex;
@@ -806,7 +810,7 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     // The scripted multiplexer may end before the pump does: what the job showed in between.
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Mutliplexing ..."), statuses.end());
     EXPECT_TRUE(sawMultiplexTimer);
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
     std::vector<std::string> log = Log();
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
               (std::vector<std::string>{"Failed to multiplex the video and audio stream",
@@ -815,12 +819,12 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     EXPECT_FALSE(job->View().multiplexTimer);
     EXPECT_FALSE(fs::exists(Work() + "000.m2v"));
 
-    // Again, now the authoring fails: state 13 leaves Start disabled.
+    // Again, now the authoring fails: a failed DVD image leaves Start disabled.
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
-    ASSERT_EQ(job->Job().State(), 11);
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
+    ASSERT_EQ(job->Job().State(), JobState::Authoring);
     ASSERT_TRUE(author.Fail("ERR:  Cannot open VOB file"));
     Pump();
     log = Log();
@@ -841,7 +845,7 @@ TEST_F(DvdJobTest, RewritableWithDataIsErasedFirst) {
     boxes.Answer(IDYES);
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kCdRwNotEmptyQuestion);
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 17; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Demultiplexing; }));
     std::vector<std::string> log = Log();
     EXPECT_EQ(log[0], "Starting...");
     EXPECT_NE(std::find(log.begin(), log.end(), "Erased the disc successfully."), log.end());
@@ -947,7 +951,7 @@ TEST_F(JobTest, NotEnoughFreeSpace) {
         EXPECT_EQ(host.messages[0].rfind(c.start, 0), 0u) << host.messages[0];
         EXPECT_FALSE(job->BuildRunning());
         EXPECT_TRUE(mpgtx.demuxInputs.empty());
-        EXPECT_EQ(job->Job().State(), 0);
+        EXPECT_EQ(job->Job().State(), JobState::Idle);
         // Nothing is left of the refused job: no work folder, no job folder.
         EXPECT_FALSE(fs::exists(root + "/work/tmpPellam"));
         EXPECT_TRUE(fs::is_empty(root + "/out"));
@@ -999,7 +1003,7 @@ TEST_F(CdJobTest, AStopIsGivenOnlyWhereTheStopButtonIsAndNeverStartsAgain) {
     Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
     boxes.Answer(IDYES);
     job->OnStart();
-    ASSERT_EQ(job->Job().State(), 1);
+    ASSERT_EQ(job->Job().State(), JobState::Erasing);
     StopProbe probe;
     probe.stop.Ask();
     probe.Poll(*job);
@@ -1009,12 +1013,13 @@ TEST_F(CdJobTest, AStopIsGivenOnlyWhereTheStopButtonIsAndNeverStartsAgain) {
     EXPECT_EQ(boxes.Texts().size(), 1u); // no question, no Start
     ASSERT_TRUE(cd.FireEraseDone());
     Pump();
-    ASSERT_EQ(job->Job().State(), 8);
+    ASSERT_EQ(job->Job().State(), JobState::CreatingCueImage);
     boxes.Answer(IDOK);
     probe.Poll(*job);
     EXPECT_EQ(probe.steps, (std::vector<Step>{Step::Held, Step::Given}));
     EXPECT_EQ(boxes.Texts().back(), kAbortBuildQuestion);
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 0 && !job->BuildRunning(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return job->Job().State() == JobState::Idle && !job->BuildRunning(); }));
     probe.Poll(*job);
     EXPECT_EQ(probe.steps.size(), 2u);
     EXPECT_EQ(Log().back(), "Failed!");
@@ -1027,8 +1032,8 @@ TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
     Writer(engines::FakeCdMedium::BlankCdR());
     Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
     job->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 8; }));
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
+    ASSERT_EQ(job->Job().State(), JobState::Burning);
     {
         StopProbe probe;
         probe.stop.Ask();
@@ -1041,7 +1046,7 @@ TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
     // The engine went on to finalize anyway: a stop now is refused and the burn ends normally.
     ASSERT_TRUE(cd.FireFinalize());
     Pump();
-    ASSERT_EQ(job->Job().State(), 7);
+    ASSERT_EQ(job->Job().State(), JobState::Finalizing);
     StopProbe late;
     late.stop.Ask();
     const std::size_t boxesBefore = boxes.Texts().size();
@@ -1063,23 +1068,22 @@ TEST_F(CdJobTest, AStopWhileBurningAbortsAndWhileFinalizingIsRefused) {
 // Multiplexing and authoring a full disc take minutes: a stop ends the running tool at once,
 // and the job leaves none of its segments behind.
 struct DvdStopTest : DvdJobTest {
-    // Stops the job of two files in `state` (14 while the second file is multiplexed, 11 while
-    // authoring).
-    void StopWhile(int state) {
+    // Stops the job of two files in `state` (multiplexing the second file, or authoring).
+    void StopWhile(JobState state) {
         Writer(engines::FakeDvdMedium::BlankDvdR());
         Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_ntsc_ac3.mpg")});
         mplex.script = {{{4096}, 0}, {{4096}, 0}};
         job->OnStart();
         DemuxAndMux(0);
-        if (state == 14) mplex.Hold();
+        if (state == JobState::Multiplexing) mplex.Hold();
         struct Unhold {
             engines::FakeMplex& mplex;
             ~Unhold() { mplex.Release(); }
         } unhold{mplex};
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
-        if (state == 11) {
-            ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != 14; }));
+        if (state == JobState::Authoring) {
+            ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         }
         ASSERT_EQ(job->Job().State(), state);
         ASSERT_TRUE(fs::exists(Work() + "000_1.mpg"));
@@ -1092,8 +1096,9 @@ struct DvdStopTest : DvdJobTest {
         boxes.Answer(IDOK);
         probe.Poll(*job);
         EXPECT_EQ(probe.steps, std::vector<Step>{Step::Given});
-        EXPECT_EQ(boxes.Texts().back(), state == 14 ? kAbortMuxQuestion : kAbortAuthorQuestion);
-        if (state == 14) {
+        EXPECT_EQ(boxes.Texts().back(),
+                  state == JobState::Multiplexing ? kAbortMuxQuestion : kAbortAuthorQuestion);
+        if (state == JobState::Multiplexing) {
             EXPECT_EQ(mplex.Aborts(), 1);
         } else {
             EXPECT_EQ(author.aborts, 1);
@@ -1105,18 +1110,18 @@ struct DvdStopTest : DvdJobTest {
                   (std::vector<std::string>{kAbortedByUserLog, "Failed!"}));
         EXPECT_EQ(StartingLines(log), 1);
         EXPECT_EQ(mpgtx.demuxInputs.size(), 2u);
-        EXPECT_EQ(author.calls.size(), state == 11 ? 1u : 0u);
+        EXPECT_EQ(author.calls.size(), state == JobState::Authoring ? 1u : 0u);
         EXPECT_EQ(testfiles::FilesIn(Work(), ".mpg").size(), 0u);
         EXPECT_EQ(Count("Burn"), 0);
     }
 };
 
 TEST_F(DvdStopTest, AStopWhileMultiplexingEndsMplexAndLeavesNoSegments) {
-    StopWhile(14);
+    StopWhile(JobState::Multiplexing);
 }
 
 TEST_F(DvdStopTest, AStopWhileAuthoringEndsDvdauthorAndLeavesNoSegments) {
-    StopWhile(11);
+    StopWhile(JobState::Authoring);
 }
 
 TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
@@ -1127,17 +1132,17 @@ TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
     DemuxAndMux(0);
     ASSERT_TRUE(author.Succeed());
     Pump();
-    ASSERT_EQ(job->Job().State(), 4);
+    ASSERT_EQ(job->Job().State(), JobState::Burning);
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 7; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Finalizing; }));
     StopProbe late;
     late.stop.Ask();
     late.Poll(*job);
     EXPECT_EQ(late.steps, std::vector<Step>{Step::Refused});
     EXPECT_EQ(late.texts, std::vector<std::string>{kStopRefusedText});
     dvdEngine.PushWriteEnd();
-    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Idle; }));
     late.Poll(*job);
     EXPECT_EQ(late.steps.size(), 1u);
     EXPECT_EQ(Log().back(), "Done!");

@@ -1,5 +1,6 @@
 #include "burner/app/vcd_xml_writer.h"
 #include "command_output.h"
+#include "named_enums.h"
 #include "test_files.h"
 
 #include "platform/temp_folder.h"
@@ -66,7 +67,7 @@ struct ReadBack {
 // Parses and validates the document with the image builder's own reader.
 void ReadWithOurReader(const std::string& path, ReadBack& out) {
     RecordingWindow window;
-    CVcdLog log(&window, platform::RegisterWindowMessage("xml-writer-test"), 1, false);
+    CVcdLog log(&window, platform::RegisterWindowMessage("xml-writer-test"), VCD_LOG_DEBUG, false);
     CVcdXmlReader reader(log, &out.desc);
     out.result = reader.Read(path.c_str());
     out.log = window.lines;
@@ -118,14 +119,14 @@ std::string Document(const char* cls, const char* version, const std::string& vo
 
 TEST(VcdXmlWriter, WritesTheDocumentOfEveryKindLineByLine) {
     struct Case {
-        int kind;
+        VcdType kind;
         const char* cls;
         const char* version;
-    } cases[] = {{1, "vcd", "1.0"},
-                 {2, "vcd", "1.1"},
-                 {3, "vcd", "2.0"},
-                 {4, "svcd", "1.0"},
-                 {5, "hqvcd", "1.0"}};
+    } cases[] = {{VcdType::Vcd10, "vcd", "1.0"},
+                 {VcdType::Vcd11, "vcd", "1.1"},
+                 {VcdType::Vcd20, "vcd", "2.0"},
+                 {VcdType::Svcd, "svcd", "1.0"},
+                 {VcdType::Hqvcd, "hqvcd", "1.0"}};
     TempDir dir;
     for (const auto& c : cases) {
         CVcdXmlWriter w;
@@ -141,7 +142,7 @@ TEST(VcdXmlWriter, WritesTheDocumentOfEveryKindLineByLine) {
 
 TEST(VcdXmlWriter, DefaultsAndAnEmptyList) {
     CVcdXmlWriter w;
-    EXPECT_EQ(w.kind, 3);
+    EXPECT_EQ(w.kind, VcdType::Vcd20);
     EXPECT_EQ(w.volumeId, "no_volume");
     auto text = w.BuildDocument();
     ASSERT_TRUE(text);
@@ -196,15 +197,15 @@ TEST(VcdXmlWriter, RefusesWithoutTouchingTheFile) {
     TempDir dir;
     const std::string path = dir.File("vcd.xml");
     struct Case {
-        int kind;
+        VcdType kind;
         std::string label;
         std::string source;
         const char* error;
     } cases[] = {
-        {0, "L", "/m/a.mpg", "kind 0"},
-        {6, "L", "/m/a.mpg", "kind 6"},
-        {3, "bad \xFF label", "/m/a.mpg", "disc label"},
-        {4, "L", "/m/caf\xE9.mpg", "/m/caf\xE9.mpg"},
+        {VcdType::Invalid, "L", "/m/a.mpg", "kind 0"},
+        {static_cast<VcdType>(6), "L", "/m/a.mpg", "kind 6"},
+        {VcdType::Vcd20, "bad \xFF label", "/m/a.mpg", "disc label"},
+        {VcdType::Svcd, "L", "/m/caf\xE9.mpg", "/m/caf\xE9.mpg"},
     };
     for (const auto& c : cases) {
         { std::ofstream(path) << "keep"; }
@@ -286,7 +287,7 @@ TEST(VcdXmlWriter, OurReaderAndXmllintGetBackEveryLabelAndPath) {
     const std::string path = dir.File("vcd.xml");
     for (std::size_t i = 0; i < labels.size(); ++i) {
         CVcdXmlWriter w;
-        w.kind = i % 2 ? 4 : 3;
+        w.kind = i % 2 ? VcdType::Svcd : VcdType::Vcd20;
         w.volumeId = labels[i];
         w.sources = paths;
         ASSERT_EQ(w.WriteFile(path), 0) << w.error;
@@ -294,7 +295,7 @@ TEST(VcdXmlWriter, OurReaderAndXmllintGetBackEveryLabelAndPath) {
         ReadBack back;
         ReadWithOurReader(path, back);
         ASSERT_EQ(back.result, 0) << labels[i] << "\n" << back.log;
-        EXPECT_EQ(back.desc.vcdType, i % 2 ? 4 : 3) << back.log; // svcd 1.0 / vcd 2.0
+        EXPECT_EQ(back.desc.vcdType, w.kind) << back.log;
         EXPECT_EQ(back.desc.volumeId.value_or(""), labels[i]);
         ASSERT_EQ(back.desc.sequenceItems.size(), paths.size());
         for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -323,7 +324,7 @@ TEST(VcdXmlWriter, TheBuilderMakesAnImageFromTheWrittenDocument) {
     fs::copy_file(std::string(PELLAM_FIXTURES) + "/vcd_film.mpg", sources[1]);
 
     CVcdXmlWriter w;
-    w.kind = 3;
+    w.kind = VcdType::Vcd20;
     w.volumeId = "Tom & Jerry";
     w.sources = sources;
     // As the burn job does: into the user's private temporary folder.

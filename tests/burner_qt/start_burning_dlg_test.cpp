@@ -2,6 +2,7 @@
 // scripted engines and the real image builder, VideoCD and DVD jobs recorded by the Image
 // Recorders, and how long the window stalls while a large image is built or a DVD prepared.
 #include "burner/app/qt/start_burning_dlg.h"
+#include "named_enums.h"
 
 #include "controls/elided_label.h"
 
@@ -298,8 +299,9 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     int maxBar = 0;
     QObject::connect(Get<QProgressBar>("1028"), &QProgressBar::valueChanged, dlg.get(),
                      [&](int value) { maxBar = std::max(maxBar, value); });
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; })) << "the build never ended";
-    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != JobState::CreatingCueImage; }))
+        << "the build never ended";
+    ASSERT_EQ(dlg->Job().Job().State(), JobState::Burning) << Log().toStdString();
     EXPECT_GT(maxBar, 0) << "the build's progress never reached the bar";
     EXPECT_TRUE(fs::exists(dlg->Job().Values().binPath));
     EXPECT_NE(dlg->Job().Values().binPath.find("Tom and Jerry"), std::string::npos);
@@ -400,7 +402,7 @@ TEST_F(DlgTest, TheWindowGoesOnWhileTheDriveIsAsked) {
     EXPECT_EQ(Get<QComboBox>("1020")->currentText(), "E: PELLAM CDRW");
     Click("1027");
     ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 60)) << Log().toStdString();
-    EXPECT_EQ(dlg->Job().Job().State(), 0);
+    EXPECT_EQ(dlg->Job().Job().State(), JobState::Idle);
     EXPECT_TRUE(Log().endsWith("Done!")) << Log().toStdString();
 
     // A further copy: the disc test and the burn's start.
@@ -448,7 +450,8 @@ TEST_F(DlgTest, StopQuestionOfAnEndedJobClosesByItself) {
     });
     watch.start(25);
     Click("1027");
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; })) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Burning; }))
+        << Log().toStdString();
 
     Click("1027");
     EXPECT_EQ(desktop.texts, std::vector<std::string>{kAbortBurnQuestion});
@@ -462,7 +465,7 @@ TEST_F(DlgTest, StopQuestionOfAnEndedJobClosesByItself) {
     const auto burns = std::count(calls.begin(), calls.end(), "Burn");
     auto* start = Get<QPushButton>("1027");
     QTest::mouseClick(start, Qt::LeftButton);
-    ASSERT_EQ(dlg->Job().Job().State(), 4);
+    ASSERT_EQ(dlg->Job().Job().State(), JobState::Burning);
     ASSERT_TRUE(cd.FireBurnDone(nullptr));
     ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 5));
     QTest::mouseDClick(start, Qt::LeftButton);
@@ -471,7 +474,7 @@ TEST_F(DlgTest, StopQuestionOfAnEndedJobClosesByItself) {
     calls = cd.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Burn"), burns + 1);
     EXPECT_TRUE(desktop.texts.empty()) << desktop.texts.front();
-    EXPECT_EQ(dlg->Job().Job().State(), 0);
+    EXPECT_EQ(dlg->Job().Job().State(), JobState::Idle);
 }
 
 // Very long texts (an engine's error as the status, a deep output folder, a long drive entry)
@@ -498,7 +501,8 @@ TEST_F(DlgTest, LongTextsKeepTheWindowWidthAndTheButtons) {
     const std::string error = "The writer gave up: " + std::string(800, 'x') + " (sense 5/24/00)";
     fs::create_directories(deep);
     Click("1027");
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; })) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Burning; }))
+        << Log().toStdString();
     // A status as long as the builder's or an engine's texts can be.
     dlg->Job().Job().SetStatus(error);
     dlg->Render();
@@ -622,7 +626,7 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(mpgtx.DemuxProgress(50));
     ASSERT_TRUE(WaitFor([&] { return Text("1032") == "Demultiplexing  50.00%"; }, 5));
     ASSERT_TRUE(mpgtx.DemuxDone());
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 11; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Authoring; }, 30));
     // Authoring can be stopped.
     EXPECT_EQ(Text("1027"), "Stop");
     EXPECT_TRUE(Get<QWidget>("1027")->isEnabled());
@@ -634,7 +638,7 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(WaitFor([&] { return Text("1032") == "Creating DVD image...  90%"; }, 5));
     ASSERT_TRUE(author.Report(engines::kAuthorMayClose));
     ASSERT_TRUE(author.Succeed());
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 4; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Burning; }, 5));
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
     dvdEngine.PushWriteEnd();
@@ -676,7 +680,7 @@ TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
     mplex.script = {{{4096}, 0}};
     Click("1027");
     ASSERT_TRUE(mpgtx.DemuxDone());
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 11; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Authoring; }, 30));
     ASSERT_TRUE(author.Succeed());
     ASSERT_TRUE(WaitFor([&] { return !text.isEmpty() && Text("1027") == "Burn"; }, 10))
         << Log().toStdString();
@@ -837,7 +841,8 @@ TEST_F(UiStall, DuringALargeBuild) {
     QElapsedTimer build;
     build.start();
     Click("1027");
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != 8; }, 600));
+    ASSERT_TRUE(
+        WaitFor([&] { return dlg->Job().Job().State() != JobState::CreatingCueImage; }, 600));
     qint64 took = build.elapsed();
     qint64 building = probe.TakeWorst();
     ASSERT_TRUE(WaitFor([&] { return !dlg->Job().Job().Running(); }, 600));
@@ -876,14 +881,14 @@ TEST_F(UiStall, DuringADvdPreparation) {
     Click("1027");
     ASSERT_TRUE(WaitFor(
         [&] {
-            int state = dlg->Job().Job().State();
-            return state == 4 || state == 0; // burning, or failed
+            JobState state = dlg->Job().Job().State();
+            return state == JobState::Burning || state == JobState::Idle; // or failed
         },
         600));
     qint64 prepared = clock.elapsed();
     qint64 preparation = probe.TakeWorst();
-    ASSERT_EQ(dlg->Job().Job().State(), 4) << Log().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == 0; }, 600));
+    ASSERT_EQ(dlg->Job().Job().State(), JobState::Burning) << Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Idle; }, 600));
     probe.Stop();
     qint64 recorded = clock.elapsed() - prepared;
     ASSERT_EQ(Text("1027"), "Burn") << Log().toStdString();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #ifdef PELLAM_BURN
 
 namespace {
@@ -135,7 +137,9 @@ std::string LsdvdAudio(const std::string& corpusName) {
 }
 
 struct DvdCorpus : ::testing::Test {
-    std::string root = ::testing::TempDir() + "pellam-dvd-corpus";
+    // Per process: two runs of the suite at once (two work trees, two builds) would otherwise
+    // remove each other's job folders.
+    std::string root = ::testing::TempDir() + "pellam-dvd-corpus-" + std::to_string(::getpid());
     void SetUp() override { fs::remove_all(root); }
     void TearDown() override { fs::remove_all(root); }
 };

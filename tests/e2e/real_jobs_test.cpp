@@ -8,6 +8,7 @@
 #include "engines/dvdauthor/system_author_dvd.h"
 #include "engines/mjpgtools/mplex.h"
 #include "engines/mpgtx/system_mpgtx.h"
+#include "named_enums.h"
 #include "platform/drives.h"
 #include "platform/manual_message_loop.h"
 #include "platform/message_boxes.h"
@@ -85,11 +86,11 @@ struct RealJobTest : ::testing::Test {
         job->tempDrives.entries = {root + "/work/tmpPellam/"};
         job->tempDrives.selected = 0;
     }
-    // Start, then pump until the job has ended (state 0 and no build running).
+    // Start, then pump until the job has ended (idle and no build running).
     void RunJob(int minutes = 3) {
         job->OnStart();
         auto end = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
-        while (job->Job().State() != 0 || job->BuildRunning()) {
+        while (job->Job().State() != JobState::Idle || job->BuildRunning()) {
             ASSERT_LT(std::chrono::steady_clock::now(), end) << job->View().log;
             loop.PumpWait(std::chrono::milliseconds(50));
         }

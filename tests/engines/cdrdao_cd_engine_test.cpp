@@ -5,6 +5,7 @@
 #include "engines/cd/cd_error_codes.h"
 #include "engines/cd/cdrdao_output.h"
 #include "engines/cd/system_cd_engine.h"
+#include "named_enums.h"
 #include "platform/message_boxes.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,10 @@ std::vector<std::string> DiskInfo(bool rewritable, bool empty) {
 
 class Host : public CdWriterHost {
   public:
-    int state = -1;
+    std::optional<JobState> state;
     bool burned = false;
     std::vector<std::string> log;
-    void SetStateValue(int s) override { state = s; }
+    void SetStateValue(JobState s) override { state = s; }
     void MarkBurned() override { burned = true; }
     void LogLine(const std::string& text) override { log.push_back(text); }
     // The events go to the engine test's own log, registered after FillCdWriterList.
@@ -252,7 +253,7 @@ TEST_F(CdrdaoEngine, EraseThroughTheCdWriter) {
         "blank", "sr0",
         {"Cdrdao version 1.2.4 - (C) Andreas Mueller <andreas@daneb.de>", "Blanking disk..."}, 0);
     ASSERT_EQ(writer.EraseCd(), 0);
-    EXPECT_EQ(host.state, 1);
+    EXPECT_EQ(host.state, JobState::Erasing);
     ASSERT_TRUE(events_.WaitFor("erase-done"));
     EXPECT_EQ(events_.Events(),
               (std::vector<std::string>{"process 0.0", "process 100.0", "erase-done"}));

@@ -16,7 +16,7 @@ namespace {
 
 CVcdLog& QuietLog() {
     static std::FILE* null = std::fopen("/dev/null", "w");
-    static CVcdLog log(nullptr, 0, 1, false);
+    static CVcdLog log(nullptr, 0, VCD_LOG_DEBUG, false);
     static bool init = (log.SetConsoleStreams(null, null), true);
     (void)init;
     return log;

@@ -13,7 +13,7 @@ namespace {
 
 CVcdLog& QuietLog() {
     static std::FILE* null = std::fopen("/dev/null", "w");
-    static CVcdLog log(nullptr, 0, 1, false); // threshold 1: the debug paths run too
+    static CVcdLog log(nullptr, 0, VCD_LOG_DEBUG, false); // the debug paths run too
     log.SetConsoleStreams(null, null);
     return log;
 }

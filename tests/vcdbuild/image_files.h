@@ -100,7 +100,7 @@ std::string RunTool(const std::string& command);
 class ImageTest : public ::testing::Test {
   protected:
     explicit ImageTest(bool progress = false) : cap(1, progress) {}
-    std::unique_ptr<CVcdObj> Project(std::int32_t type) {
+    std::unique_ptr<CVcdObj> Project(VcdType type) {
         auto project = CVcdObj::Create(cap, type);
         EXPECT_TRUE(project);
         return project;

@@ -2,6 +2,7 @@
 // what a builder object reported and at which level.
 #pragma once
 
+#include "named_enums.h"
 #include "vcd_log.h"
 
 #include <memory>
@@ -42,7 +43,7 @@ class RecordingWindow : public platform::MessageTarget {
 
 class CapturedLog {
   public:
-    explicit CapturedLog(int threshold = 1, bool progress = false);
+    explicit CapturedLog(int threshold = VCD_LOG_DEBUG, bool progress = false);
 
     CVcdLog& log() { return *log_; }
     operator CVcdLog&() { return *log_; }

@@ -363,7 +363,7 @@ TEST(MpegFixture, InvalidStreamsAreRefused) {
 
 TEST(MpegFixture, EmptyAndZeroFiles) {
     {
-        CapturedLog cap(1, true);
+        CapturedLog cap(VCD_LOG_DEBUG, true);
         CVcdMpegSource src(cap, Fixture("empty.mpg").c_str());
         EXPECT_EQ(src.Scan(false, false, "empty"), 0);
         EXPECT_EQ(src.GetInfo().packets, 0u);

@@ -357,7 +357,7 @@ TEST(MpegSource, ProgressReportsAndCancel) {
     TempFile file(Join(packs));
     const std::int64_t size = 150 * kMpegPackSize;
     {
-        CapturedLog cap(2, true);
+        CapturedLog cap(VCD_LOG_INFO, true);
         CVcdMpegSource src(cap, file.path().c_str());
         ASSERT_EQ(src.Scan(false, false, "dir\\item-7"), 0);
         // The blocks are packed: copy their fields out before comparing.
@@ -408,7 +408,7 @@ TEST(MpegSource, OffsetsBeyondTwoGigabytes) {
         ASSERT_EQ(std::fwrite(last.data(), 1, last.size(), f), last.size());
         ASSERT_EQ(std::fclose(f), 0);
     }
-    CapturedLog cap(2, true);
+    CapturedLog cap(VCD_LOG_INFO, true);
     CVcdMpegSource src(cap, file.path().c_str());
     ASSERT_EQ(src.Scan(false, false, "large"), 0) << cap.Dump(VCD_LOG_WARN);
     const std::uint32_t packets = static_cast<std::uint32_t>(zeroPacks + 2);

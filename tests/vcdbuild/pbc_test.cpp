@@ -21,7 +21,7 @@ namespace {
 //   seq2 (PIN 3, unnamed start = 103, entry e3 = 104);
 //   segments big (151 packs, PIN 1000), still (0xE1 video, PIN 1002), motion (PIN 1003).
 struct TestProject {
-    TestProject(std::int32_t type) : project(CVcdObj::Create(cap, type)) {
+    TestProject(VcdType type) : project(CVcdObj::Create(cap, type)) {
         EXPECT_EQ(AddSequence(*project, files.Path({80}), "seq1", "start1"), 0);
         EXPECT_EQ(project->AddEntry("seq1", 1.0, "e1"), 0);
         EXPECT_EQ(project->AddEntry("seq1", 2.0, "e2"), 0);
@@ -73,7 +73,7 @@ unsigned Get16(const Bytes& data, std::size_t at) {
 } // namespace
 
 TEST(PbcItems, PinsAndKinds) {
-    TestProject t(VCD_TYPE_VCD20);
+    TestProject t(VcdType::Vcd20);
     t.Add<CPbcEnd>("list");
     struct Case {
         const char* id;
@@ -101,7 +101,7 @@ TEST(PbcItems, PinsAndKinds) {
 
 TEST(PbcItems, InUseAndCounts) {
     CapturedLog cap;
-    auto vcd11 = CVcdObj::Create(cap, VCD_TYPE_VCD11);
+    auto vcd11 = CVcdObj::Create(cap, VcdType::Vcd11);
     EXPECT_FALSE(IsPbcInUse(*vcd11));
     EXPECT_EQ(cap.Count(VCD_LOG_WARN, ""), 0);
     // The project refuses lists on this type; a list that got there anyway is not used.
@@ -113,7 +113,7 @@ TEST(PbcItems, InUseAndCounts) {
     EXPECT_EQ(PbcItemCount(*vcd11), 0);
     EXPECT_EQ(GetPsdSize(*vcd11, false), 0u);
 
-    TestProject t(VCD_TYPE_HQVCD);
+    TestProject t(VcdType::Hqvcd);
     EXPECT_EQ(PbcItemCount(*t.project), 0);
     t.Add<CPbcEnd>("a");
     t.Add<CPbcEnd>("b");
@@ -125,7 +125,7 @@ TEST(PbcItems, InUseAndCounts) {
 }
 
 TEST(PbcOffsets, SizesRoundedAndPlaced) {
-    for (std::int32_t type : {VCD_TYPE_VCD20, VCD_TYPE_SVCD}) {
+    for (VcdType type : {VcdType::Vcd20, VcdType::Svcd}) {
         SCOPED_TRACE(type);
         TestProject t(type);
         const std::size_t counts[] = {2, 3, 100};
@@ -142,7 +142,7 @@ TEST(PbcOffsets, SizesRoundedAndPlaced) {
             EXPECT_EQ(list.offset, offsets[i]);
         }
         EXPECT_EQ(t.project->pbcList.psdSize, 264u);
-        const bool ext = type == VCD_TYPE_VCD20;
+        const bool ext = type == VcdType::Vcd20;
         EXPECT_EQ(t.project->pbcList.extPsdSize, ext ? 264u : 0u);
         EXPECT_EQ(t.project->pbcList.At(2)->offsetExt, ext ? 48u : 0u);
         EXPECT_TRUE(t.cap.Has(VCD_LOG_DEBUG, ext ? "pbc: psd size 264 (extended psd 264)\n"
@@ -151,7 +151,7 @@ TEST(PbcOffsets, SizesRoundedAndPlaced) {
 }
 
 TEST(PbcOffsets, RecordsNeverCrossASector) {
-    TestProject t(VCD_TYPE_VCD20);
+    TestProject t(VcdType::Vcd20);
     // Nine records of 216 bytes end at 1944, one of 96 at 2040; an 8-byte end list still fits
     // exactly, the next record does not and starts the second sector.
     for (int i = 0; i < 9; ++i)
@@ -178,7 +178,7 @@ TEST(PbcOffsets, RecordsNeverCrossASector) {
 }
 
 TEST(PbcWaitTime, Coding) {
-    TestProject t(VCD_TYPE_VCD20);
+    TestProject t(VcdType::Vcd20);
     const std::pair<std::int32_t, int> cases[] = {
         {-1, 255}, {-7, 255}, {0, 0},   {1, 1},      {60, 60},
         {61, 60},  {69, 60},  {70, 61}, {1999, 253}, {2000, 254},
@@ -191,7 +191,7 @@ TEST(PbcWaitTime, Coding) {
 }
 
 TEST(PbcRecords, PlayList) {
-    TestProject t(VCD_TYPE_VCD20);
+    TestProject t(VcdType::Vcd20);
     CPbcPlay& play = t.Add<CPbcPlay>("play", true);
     play.itemIds = {"seq2", "e1", "", "nothing", "still"};
     play.prevId = "menu";
@@ -222,7 +222,7 @@ TEST(PbcRecords, PlayList) {
 }
 
 TEST(PbcRecords, SelectionListOnSvcd) {
-    TestProject t(VCD_TYPE_SVCD);
+    TestProject t(VcdType::Svcd);
     t.Add<CPbcPlay>("play").itemIds = {"seq1", "seq2", "e1", "big", "still"};
     CPbcSelect& menu = t.Add<CPbcSelect>("menu");
     menu.nextId = "end";
@@ -264,7 +264,7 @@ TEST(PbcRecords, SelectionListOnSvcd) {
 }
 
 TEST(PbcRecords, SelectionListSizesOnVcd20) {
-    TestProject t(VCD_TYPE_VCD20);
+    TestProject t(VcdType::Vcd20);
     CPbcSelect& menu = t.Add<CPbcSelect>("menu");
     menu.selectIds = {"menu", "after", "menu"};
     menu.prevArea = {true, 1, 2, 3, 4};
@@ -420,7 +420,7 @@ TEST(PbcRecords, SelectionChecks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestProject t(VCD_TYPE_SVCD);
+        TestProject t(VcdType::Svcd);
         t.Add<CPbcPlay>("t");
         CPbcSelect& s = t.Add<CPbcSelect>("s");
         s.selectIds = {"t"};
@@ -442,7 +442,7 @@ TEST(PbcRecords, SelectionChecks) {
 }
 
 TEST(PbcRecords, OversizedListsStayInsideTheirRecords) {
-    TestProject t(VCD_TYPE_SVCD);
+    TestProject t(VcdType::Svcd);
     CPbcSelect& s = t.Add<CPbcSelect>("s");
     s.selectIds.assign(300, "p");
     s.selectAreas.assign(300, {true, 1, 1, 2, 2});
@@ -468,7 +468,7 @@ TEST(PbcRecords, OversizedListsStayInsideTheirRecords) {
 TEST(PbcRecords, EndList) {
     struct Case {
         const char* name;
-        std::int32_t type;
+        VcdType type;
         std::int32_t nextDisc;
         const char* image;
         Bytes record;
@@ -476,35 +476,35 @@ TEST(PbcRecords, EndList) {
     };
     const std::string pre = "PSD: endlist 'end': ";
     const Case cases[] = {
-        {"svcd still", VCD_TYPE_SVCD, 2, "still", {0x1F, 2, 0x03, 0xEA, 0, 0, 0, 0}, {}},
-        {"svcd no picture", VCD_TYPE_SVCD, 3, "", {0x1F, 3, 0, 0, 0, 0, 0, 0}, {}},
+        {"svcd still", VcdType::Svcd, 2, "still", {0x1F, 2, 0x03, 0xEA, 0, 0, 0, 0}, {}},
+        {"svcd no picture", VcdType::Svcd, 3, "", {0x1F, 3, 0, 0, 0, 0, 0, 0}, {}},
         {"svcd motion",
-         VCD_TYPE_HQVCD,
+         VcdType::Hqvcd,
          2,
          "motion",
          {0x1F, 2, 0x03, 0xEB, 0, 0, 0, 0},
          {{VCD_LOG_WARN, pre + "referenced play item 'motion' should be a still picture"}}},
         {"svcd sequence, next volume 0",
-         VCD_TYPE_SVCD,
+         VcdType::Svcd,
          0,
          "seq1",
          {0x1F, 0, 0, 2, 0, 0, 0, 0},
          {{VCD_LOG_WARN, pre + "change disc picture given, but next volume is 0"},
           {VCD_LOG_WARN, pre + "referenced play item 'seq1' is not a segment play item"}}},
         {"svcd missing",
-         VCD_TYPE_SVCD,
+         VcdType::Svcd,
          1,
          "zz",
          {0x1F, 1, 0, 0, 0, 0, 0, 0},
          {{VCD_LOG_ERROR, "PSD: referenced play item 'zz' not found"},
           {VCD_LOG_WARN, pre + "referenced play item 'zz' is not a segment play item"}}},
         {"vcd 2.0",
-         VCD_TYPE_VCD20,
+         VcdType::Vcd20,
          2,
          "still",
          {0x1F, 0, 0, 0, 0, 0, 0, 0},
          {{VCD_LOG_WARN, "extended end list attributes ignored for non-SVCD"}}},
-        {"vcd 2.0 plain", VCD_TYPE_VCD20, 0, "", {0x1F, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"vcd 2.0 plain", VcdType::Vcd20, 0, "", {0x1F, 0, 0, 0, 0, 0, 0, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +524,7 @@ TEST(PbcRecords, EndList) {
 }
 
 TEST(PbcReachability, RootsReferencesAndMarks) {
-    TestProject t(VCD_TYPE_SVCD);
+    TestProject t(VcdType::Svcd);
     CPbcPlay& a = t.Add<CPbcPlay>("a");
     a.itemIds = {"seq1", "e3"}; // an entry point marks nothing
     a.nextId = "b";
@@ -564,7 +564,7 @@ TEST(PbcReachability, RootsReferencesAndMarks) {
 
 TEST(PbcLot, EveryListIdFitsTheTable) {
     CapturedLog cap;
-    auto project = CVcdObj::Create(cap, VCD_TYPE_SVCD);
+    auto project = CVcdObj::Create(cap, VcdType::Svcd);
     // More lists than the LOT has entries, put there behind the project's back.
     for (int i = 0; i < 32768; ++i)
         project->pbcList.Append(std::make_unique<CPbcEnd>());
@@ -632,7 +632,7 @@ TEST(PbcLimits, WhatThePsdAndLotFieldsCannotHoldIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestProject t(VCD_TYPE_SVCD);
+        TestProject t(VcdType::Svcd);
         c.make(t);
         AssignOffsets(*t.project);
         t.cap.Clear();

@@ -121,7 +121,7 @@ TEST(BuildFrontEnd, OutputPathsFollowTheGivenOnes) {
         VcdBuildOptions o = Options(dir.File("p.xml"), c.cue, c.bin);
         o.imageType = c.type;
         WindowBuild b(o);
-        ASSERT_EQ(b.build.Prepare(), 0) << c.cue;
+        ASSERT_EQ(b.build.Prepare(), CVcdXmlBuild::Prepared::Ready) << c.cue;
         ASSERT_NE(b.build.sinks.sinkA, nullptr);
         ASSERT_NE(b.build.sinks.sinkB, nullptr);
         EXPECT_EQ(b.build.sinks.sinkA->path(), c.wantA);

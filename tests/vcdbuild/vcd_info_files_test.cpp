@@ -46,7 +46,7 @@ struct Disc {
     CapturedLog cap;
     std::unique_ptr<CVcdObj> obj;
 
-    explicit Disc(std::int32_t type) {
+    explicit Disc(VcdType type) {
         obj = CVcdObj::Create(cap, type);
         EXPECT_TRUE(obj) << cap.Dump();
     }
@@ -168,7 +168,7 @@ TEST(InfoMsf, SectorsAndTimes) {
 
 struct InfoCase {
     const char* name;
-    std::int32_t type;
+    VcdType type;
     std::vector<const char*> fixtures;
     const char* fileId;
     std::uint8_t version, profile;
@@ -177,19 +177,19 @@ struct InfoCase {
 
 TEST(InfoFile, IdentificationPalBitsAndStatusByType) {
     const InfoCase cases[] = {
-        {"vcd 2.0", VCD_TYPE_VCD20, {"vcd_pal.mpg"}, "VIDEO_CD", 2, 0, 0x01, 0x24},
+        {"vcd 2.0", VcdType::Vcd20, {"vcd_pal.mpg"}, "VIDEO_CD", 2, 0, 0x01, 0x24},
         {"vcd 2.0 ntsc then pal",
-         VCD_TYPE_VCD20,
+         VcdType::Vcd20,
          {"vcd_ntsc.mpg", "vcd_pal.mpg"},
          "VIDEO_CD",
          2,
          0,
          0x02,
          0x24},
-        {"vcd 1.1", VCD_TYPE_VCD11, {"vcd_pal.mpg"}, "VIDEO_CD", 1, 1, 0, 0},
-        {"vcd 1.0", VCD_TYPE_VCD10, {"vcd_ntsc.mpg"}, "VIDEO_CD", 1, 0, 0, 0},
-        {"svcd", VCD_TYPE_SVCD, {"svcd_ntsc.mpg", "svcd_pal.mpg"}, "SUPERVCD", 1, 0, 0x02, 0x24},
-        {"hqvcd", VCD_TYPE_HQVCD, {"svcd_pal.mpg"}, "HQ-VCD  ", 1, 1, 0x01, 0x24},
+        {"vcd 1.1", VcdType::Vcd11, {"vcd_pal.mpg"}, "VIDEO_CD", 1, 1, 0, 0},
+        {"vcd 1.0", VcdType::Vcd10, {"vcd_ntsc.mpg"}, "VIDEO_CD", 1, 0, 0, 0},
+        {"svcd", VcdType::Svcd, {"svcd_ntsc.mpg", "svcd_pal.mpg"}, "SUPERVCD", 1, 0, 0x02, 0x24},
+        {"hqvcd", VcdType::Hqvcd, {"svcd_pal.mpg"}, "HQ-VCD  ", 1, 1, 0x01, 0x24},
     };
     for (const auto& c : cases) {
         Disc d(c.type);
@@ -225,7 +225,7 @@ TEST(InfoFile, IdentificationPalBitsAndStatusByType) {
 }
 
 TEST(InfoFile, PalResolutionWithoutPalNormWarns) {
-    Disc d(VCD_TYPE_VCD20);
+    Disc d(VcdType::Vcd20);
     ASSERT_TRUE(d.obj);
     d.Sequence("vcd_ntsc.mpg", "a", 150);
     d.Sequence("vcd_ntsc.mpg", "b", 1150);
@@ -241,7 +241,7 @@ TEST(InfoFile, PalResolutionWithoutPalNormWarns) {
 }
 
 TEST(InfoFile, SegmentUnitsOfAMotionPalSegment) {
-    Disc d(VCD_TYPE_VCD20);
+    Disc d(VcdType::Vcd20);
     ASSERT_TRUE(d.obj);
     d.Sequence("vcd_ntsc.mpg", nullptr, 150);
     CMpegSegment& seg = d.Segment("vcd_pal.mpg", "seg1");
@@ -263,7 +263,7 @@ TEST(InfoFile, SegmentUnitsOfAMotionPalSegment) {
 }
 
 TEST(InfoFile, PlaybackControlFields) {
-    Disc d(VCD_TYPE_VCD20);
+    Disc d(VcdType::Vcd20);
     ASSERT_TRUE(d.obj);
     d.Sequence("vcd_pal.mpg", "seq", 150);
     auto play = std::make_unique<CPbcPlay>();
@@ -285,7 +285,7 @@ TEST(InfoFile, PlaybackControlFields) {
     EXPECT_EQ(Slice(b, 52, 2), (Bytes{0, 1}));
 
     // SVCD has no extended lists: the same PBC leaves bit 7 clear.
-    Disc s(VCD_TYPE_SVCD);
+    Disc s(VcdType::Svcd);
     ASSERT_TRUE(s.obj);
     s.Sequence("svcd_pal.mpg", "seq", 150);
     auto splay = std::make_unique<CPbcPlay>();
@@ -302,7 +302,7 @@ TEST(InfoFile, PlaybackControlFields) {
 // ---- ENTRIES ----------------------------------------------------------------------------
 
 TEST(EntriesFile, TrackStartsAndEntryPointsByteByByte) {
-    Disc d(VCD_TYPE_VCD20);
+    Disc d(VcdType::Vcd20);
     ASSERT_TRUE(d.obj);
     CMpegSequence& a = d.Sequence("vcd_pal.mpg", "a", 150);
     d.Sequence("vcd_ntsc.mpg", "b", 1000);
@@ -327,7 +327,7 @@ TEST(EntriesFile, TrackStartsAndEntryPointsByteByByte) {
 }
 
 struct EntriesIdCase {
-    std::int32_t type;
+    VcdType type;
     bool entrySvd;
     const char* fileId;
     std::uint8_t version;
@@ -337,11 +337,11 @@ struct EntriesIdCase {
 TEST(EntriesFile, IdentificationByType) {
     const char* warning = "setting ENTRYSVD signature for *DEPRECATED* VCD 3.0 type SVCD";
     const EntriesIdCase cases[] = {
-        {VCD_TYPE_VCD11, false, "ENTRYVCD", 1, false},
-        {VCD_TYPE_VCD20, false, "ENTRYVCD", 2, false},
-        {VCD_TYPE_SVCD, false, "ENTRYVCD", 1, false},
-        {VCD_TYPE_SVCD, true, "ENTRYSVD", 1, true},
-        {VCD_TYPE_HQVCD, true, "ENTRYVCD", 1, false},
+        {VcdType::Vcd11, false, "ENTRYVCD", 1, false},
+        {VcdType::Vcd20, false, "ENTRYVCD", 2, false},
+        {VcdType::Svcd, false, "ENTRYVCD", 1, false},
+        {VcdType::Svcd, true, "ENTRYSVD", 1, true},
+        {VcdType::Hqvcd, true, "ENTRYVCD", 1, false},
     };
     for (const auto& c : cases) {
         Disc d(c.type);
@@ -359,7 +359,7 @@ TEST(EntriesFile, IdentificationByType) {
 // ---- TRACKS.SVD -------------------------------------------------------------------------
 
 TEST(TracksFile, PlayingTimesClipAndContentBytes) {
-    Disc d(VCD_TYPE_SVCD);
+    Disc d(VcdType::Svcd);
     ASSERT_TRUE(d.obj);
     d.Sequence("svcd_pal.mpg", "a", 150);
     d.Sequence("svcd_ntsc.mpg", "b", 1000);
@@ -389,7 +389,7 @@ TEST(TracksFile, PlayingTimesClipAndContentBytes) {
 }
 
 TEST(TracksFile, Vcd30FormWithWrappedCumulativeTime) {
-    Disc d(VCD_TYPE_SVCD);
+    Disc d(VcdType::Svcd);
     ASSERT_TRUE(d.obj);
     d.Sequence("svcd_pal.mpg", "a", 150);
     d.Sequence("svcd_ntsc.mpg", "b", 1000);
@@ -415,7 +415,7 @@ TEST(TracksFile, Vcd30FormWithWrappedCumulativeTime) {
 struct ScanDisc : Disc {
     MpegStreamInfo a, b;
     ScanDisc(double timeA, std::vector<ApsEntry> apsA, double timeB, std::vector<ApsEntry> apsB)
-        : Disc(VCD_TYPE_SVCD) {
+        : Disc(VcdType::Svcd) {
         if (!obj) return;
         Sequence("svcd_pal.mpg", "a", 150);
         Sequence("svcd_ntsc.mpg", "b", 1000);
@@ -540,7 +540,7 @@ TEST(ScanFiles, CumulativePlayingTime) {
 
 TEST(InfoLimits, OversizedProjectsAreRefusedAndNeverOverrun) {
     {
-        Disc d(VCD_TYPE_VCD20);
+        Disc d(VcdType::Vcd20);
         ASSERT_TRUE(d.obj);
         d.Sequence("vcd_ntsc.mpg", nullptr, 150);
         CMpegSegment& seg = d.Segment("vcd_pal.mpg", "seg1");
@@ -556,7 +556,7 @@ TEST(InfoLimits, OversizedProjectsAreRefusedAndNeverOverrun) {
         EXPECT_EQ(Slice(b, 54, 2), (Bytes{0x07, 0xC8})) << "1992 units written";
     }
     {
-        Disc d(VCD_TYPE_VCD20);
+        Disc d(VcdType::Vcd20);
         ASSERT_TRUE(d.obj);
         for (int i = 0; i < 6; ++i) {
             CMpegSequence& seq = d.Sequence("vcd_ntsc.mpg", nullptr, 150 + 1000 * i);
@@ -611,7 +611,7 @@ TEST(InfoLimits, ScanPointCountsMustFitTheirSixteenBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         mpegtest::TempFile file(TwoPictureStream(c.seconds));
-        Disc d(VCD_TYPE_SVCD);
+        Disc d(VcdType::Svcd);
         ASSERT_TRUE(d.obj);
         auto src = std::make_unique<CVcdMpegSource>(d.cap.log(), file.path().c_str());
         ASSERT_EQ(d.obj->AddSequence(src, "long", nullptr), 0) << d.cap.Dump();

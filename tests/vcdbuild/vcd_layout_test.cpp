@@ -42,7 +42,7 @@ class Layout : public ImageTest {
 
 TEST_F(Layout, OneSequenceOfAThousandPacks) {
     struct Case {
-        std::int32_t type;
+        VcdType type;
         int version;
         bool leadoutPause;
         const char* file;
@@ -52,18 +52,18 @@ TEST_F(Layout, OneSequenceOfAThousandPacks) {
         const char* highest; // the last sector taken in track 1
     };
     const Case cases[] = {
-        {VCD_TYPE_VCD20, 1, false, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
-        {VCD_TYPE_VCD20, 1, true, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1675, "224"},
-        {VCD_TYPE_VCD11, 1, false, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
-        {VCD_TYPE_VCD10, 1, false, "MPEGAV/MUSIC01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
+        {VcdType::Vcd20, 1, false, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
+        {VcdType::Vcd20, 1, true, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1675, "224"},
+        {VcdType::Vcd11, 1, false, "MPEGAV/AVSEQ01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
+        {VcdType::Vcd10, 1, false, "MPEGAV/MUSIC01.DAT", (30 + 1000 + 45) * 2048, 1, 1525, "224"},
         // SCANDATA.DAT follows the head.
-        {VCD_TYPE_SVCD, 2, false, "MPEG2/AVSEQ01.MPG", 1000 * 2048, 0, 1450, "225"},
-        {VCD_TYPE_HQVCD, 2, true, "MPEG2/AVSEQ01.MPG", 1000 * 2048, 0, 1600, "225"},
+        {VcdType::Svcd, 2, false, "MPEG2/AVSEQ01.MPG", 1000 * 2048, 0, 1450, "225"},
+        {VcdType::Hqvcd, 2, true, "MPEG2/AVSEQ01.MPG", 1000 * 2048, 0, 1600, "225"},
     };
     const std::string v1 = Stream(ApsAt(1000, {{0, 0}}), 1);
     const std::string v2 = Stream(ApsAt(1000, {{0, 0}}), 2);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file + std::string(" type ") + std::to_string(c.type));
+        SCOPED_TRACE(c.file + std::string(" type ") + std::to_string(ToInt(c.type)));
         auto p = Project(c.type);
         p->SetParam(VCD_PARAM_LEADOUT_PAUSE, c.leadoutPause);
         ASSERT_EQ(AddSequence(*p, c.version == 1 ? v1 : v2), 0) << cap.Dump();
@@ -90,7 +90,7 @@ TEST_F(Layout, SystemFilesOfTrack1) {
 
     {
         SCOPED_TRACE("VCD 2.0 without playback control");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, v1), 0);
         ASSERT_GT(p->GetImageSize(), 0) << cap.Dump();
         const auto d = static_cast<std::int32_t>(p->isoDir->GetSize());
@@ -117,7 +117,7 @@ TEST_F(Layout, SystemFilesOfTrack1) {
     }
     {
         SCOPED_TRACE("VCD 2.0 with playback control");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, v1, "seq"), 0);
         auto play = std::make_unique<CPbcPlay>();
         play->id = "lid1";
@@ -140,7 +140,7 @@ TEST_F(Layout, SystemFilesOfTrack1) {
     }
     {
         SCOPED_TRACE("SVCD");
-        auto p = Project(VCD_TYPE_SVCD);
+        auto p = Project(VcdType::Svcd);
         ASSERT_EQ(AddSequence(*p, v2), 0);
         ASSERT_GT(p->GetImageSize(), 0) << cap.Dump();
         ExpectDict(*p, "info", 150, 1);
@@ -159,7 +159,7 @@ TEST_F(Layout, SystemFilesOfTrack1) {
     }
     {
         SCOPED_TRACE("SVCD with the VCD 3.0 MPEGAV folder");
-        auto p = Project(VCD_TYPE_SVCD);
+        auto p = Project(VcdType::Svcd);
         p->SetParam(VCD_PARAM_VCD30_MPEGAV_FOLDER, 1u);
         ASSERT_EQ(AddSequence(*p, v2), 0);
         ASSERT_GT(p->GetImageSize(), 0) << cap.Dump();
@@ -170,7 +170,7 @@ TEST_F(Layout, SystemFilesOfTrack1) {
 }
 
 TEST_F(Layout, SegmentsAndCustomFiles) {
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(100, {{0, 0}}))), 0);
     ASSERT_EQ(AddSegment(*p, Stream(ApsAt(10, {{0, 0}})), "seg1"), 0) << cap.Dump();
     ASSERT_EQ(AddSegment(*p, Stream(ApsAt(151, {{0, 0}})), "seg2"), 0) << cap.Dump();
@@ -232,7 +232,7 @@ TEST_F(Layout, ImageSizeLimits) {
     const std::string stream = Stream(ApsAt(100, {{0, 0}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, stream), 0);
         p->sequenceSectors = static_cast<std::uint32_t>(c.size - 300);
         cap.Clear();
@@ -248,7 +248,7 @@ TEST_F(Layout, ImageSizeLimits) {
     }
 
     // The lead-out pause counts.
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     p->SetParam(VCD_PARAM_LEADOUT_PAUSE, 1u);
     ASSERT_EQ(AddSequence(*p, stream), 0);
     p->sequenceSectors = 449850 - 300 - 150 + 1;
@@ -256,7 +256,7 @@ TEST_F(Layout, ImageSizeLimits) {
 }
 
 TEST_F(Layout, NoSequences) {
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     EXPECT_EQ(p->GetImageSize(), -1);
     EXPECT_TRUE(cap.Has(VCD_LOG_ERROR,
                         "No sequences detected, be sure there is at least 1 movie-stream!."));
@@ -286,7 +286,7 @@ TEST_F(Layout, EntryPointsMoveToTheNearestAccessPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.times.front());
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, stream, "seq"), 0);
         for (std::size_t i = 0; i < c.times.size(); ++i)
             ASSERT_EQ(p->AddEntry(nullptr, c.times[i], ("e" + std::to_string(i)).c_str()), 0);
@@ -312,7 +312,7 @@ TEST_F(Layout, EntryPointsMoveToTheNearestAccessPoint) {
     }
 
     // An entry on the track's first pack coincides with the track start.
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(100, {{0, 0}, {50, 2}}))), 0);
     ASSERT_EQ(p->AddEntry(nullptr, 0.3, "start"), 0);
     ASSERT_GT(p->GetImageSize(), 0);
@@ -322,27 +322,27 @@ TEST_F(Layout, EntryPointsMoveToTheNearestAccessPoint) {
 
 TEST_F(Layout, DirectoryAreaMustEndBeforeTheControlFiles) {
     struct Case {
-        std::int32_t type;
+        VcdType type;
         int folders;
         bool fits;
     };
     const Case cases[] = {
-        {VCD_TYPE_VCD20, 40, true},
-        {VCD_TYPE_VCD20, 60, false},
-        {VCD_TYPE_SVCD, 60, true},
-        {VCD_TYPE_SVCD, 140, false},
+        {VcdType::Vcd20, 40, true},
+        {VcdType::Vcd20, 60, false},
+        {VcdType::Svcd, 60, true},
+        {VcdType::Svcd, 140, false},
     };
     const std::string v1 = Stream(ApsAt(100, {{0, 0}}), 1);
     const std::string v2 = Stream(ApsAt(100, {{0, 0}}), 2);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + ": " + std::to_string(c.folders));
+        SCOPED_TRACE(std::to_string(ToInt(c.type)) + ": " + std::to_string(c.folders));
         auto p = Project(c.type);
-        ASSERT_EQ(AddSequence(*p, c.type == VCD_TYPE_SVCD ? v2 : v1), 0);
+        ASSERT_EQ(AddSequence(*p, c.type == VcdType::Svcd ? v2 : v1), 0);
         for (int i = 0; i < c.folders; ++i)
             ASSERT_EQ(p->AddDirectory(("D" + std::to_string(i)).c_str()), 0);
         cap.Clear();
         const std::int32_t size = p->GetImageSize();
-        const char* error = c.type == VCD_TYPE_SVCD ? "directory section to big for a SVCD"
+        const char* error = c.type == VcdType::Svcd ? "directory section to big for a SVCD"
                                                     : "directory section to big for a VCD";
         EXPECT_EQ(cap.Has(VCD_LOG_ERROR, error), !c.fits) << cap.Dump();
         if (!c.fits) {
@@ -354,7 +354,7 @@ TEST_F(Layout, DirectoryAreaMustEndBeforeTheControlFiles) {
         EXPECT_GE(d, c.folders);
         ExpectDict(*p, "dir", 18, d);
         ExpectDict(*p, "ptm", 19 + d, 1);
-        EXPECT_LT(d + 20, c.type == VCD_TYPE_SVCD ? 150 : 75);
+        EXPECT_LT(d + 20, c.type == VcdType::Svcd ? 150 : 75);
     }
 }
 

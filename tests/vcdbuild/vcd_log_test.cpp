@@ -27,7 +27,7 @@ struct ConsoleLog {
 };
 
 TEST(VcdLog, LineEndingsAndTheWipeOfAnOpenProgressLine) {
-    CapturedLog cap(2);
+    CapturedLog cap(VCD_LOG_INFO);
     CVcdLog& log = cap;
     log.Info("abc");
     log.Progress("step 1\r");
@@ -47,7 +47,7 @@ TEST(VcdLog, LineEndingsAndTheWipeOfAnOpenProgressLine) {
 }
 
 TEST(VcdLog, LongMessagesAreCut) {
-    CapturedLog cap(2);
+    CapturedLog cap(VCD_LOG_INFO);
     cap.log().Warn("%s", std::string(3000, 'x').c_str());
     ASSERT_EQ(cap.lines().size(), 1u);
     EXPECT_EQ(cap.lines()[0].text, std::string(1023, 'x') + "\n");
@@ -71,7 +71,7 @@ TEST(VcdLog, ThresholdAndUnknownLevels) {
 
 TEST(VcdLog, ConsoleStreamsAndPrefixes) {
     ConsoleLog streams;
-    CVcdLog log(nullptr, 0, 1, true);
+    CVcdLog log(nullptr, 0, VCD_LOG_DEBUG, true);
     log.SetConsoleStreams(streams.out, streams.err);
     log.Debug("d");
     log.Info("i");
@@ -85,7 +85,7 @@ TEST(VcdLog, ConsoleStreamsAndPrefixes) {
 
 TEST(VcdLog, ConsoleProgressLines) {
     ConsoleLog streams;
-    CVcdLog log(nullptr, 0, 2, true);
+    CVcdLog log(nullptr, 0, VCD_LOG_INFO, true);
     log.SetConsoleStreams(streams.out, streams.err);
     VcdScanProgress scan{"C:\\clips\\item1", 3, 50, 200};
     log.OnScanProgress(&scan);
@@ -99,7 +99,7 @@ TEST(VcdLog, ConsoleProgressLines) {
 }
 
 TEST(VcdLog, WindowProgressBlocks) {
-    CapturedLog cap(2, true);
+    CapturedLog cap(VCD_LOG_INFO, true);
     VcdScanProgress scan{"seq-1", 7, 1, 3};
     cap.log().OnScanProgress(&scan);
     VcdScanProgress empty{"seq-2", 0, 0, 0};

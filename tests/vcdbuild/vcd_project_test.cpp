@@ -12,7 +12,7 @@ using namespace projtest;
 
 namespace {
 
-std::unique_ptr<CVcdObj> NewProject(CapturedLog& cap, std::int32_t type) {
+std::unique_ptr<CVcdObj> NewProject(CapturedLog& cap, VcdType type) {
     auto project = CVcdObj::Create(cap, type);
     cap.Clear();
     return project;
@@ -34,15 +34,20 @@ std::unique_ptr<CVcdStream> ReadStream(CVcdLog& log, const std::string& path) {
 
 TEST(VcdProjectCreate, TypesAndDefaults) {
     struct Case {
-        std::int32_t type;
+        VcdType type;
         bool valid;
         std::uint32_t front, rear;
         bool experimental;
     };
     const Case cases[] = {
-        {0, false, 0, 0, false}, {6, false, 0, 0, false},  {-1, false, 0, 0, false},
-        {1, true, 30, 45, true}, {2, true, 30, 45, false}, {3, true, 30, 45, false},
-        {4, true, 0, 0, false},  {5, true, 0, 0, false},
+        {VcdType::Invalid, false, 0, 0, false},
+        {static_cast<VcdType>(6), false, 0, 0, false},
+        {static_cast<VcdType>(-1), false, 0, 0, false},
+        {VcdType::Vcd10, true, 30, 45, true},
+        {VcdType::Vcd11, true, 30, 45, false},
+        {VcdType::Vcd20, true, 30, 45, false},
+        {VcdType::Svcd, true, 0, 0, false},
+        {VcdType::Hqvcd, true, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -80,9 +85,10 @@ TEST(VcdProjectCreate, Capabilities) {
     };
     for (int cap = 0; cap < 8; ++cap)
         for (int type = 0; type <= 6; ++type)
-            EXPECT_EQ(VcdTypeHasCap(type, cap), ((expected[cap] >> type) & 1) != 0)
+            EXPECT_EQ(VcdTypeHasCap(static_cast<VcdType>(type), cap),
+                      ((expected[cap] >> type) & 1) != 0)
                 << "cap " << cap << " type " << type;
-    EXPECT_FALSE(VcdTypeHasCap(VCD_TYPE_VCD20, 8));
+    EXPECT_FALSE(VcdTypeHasCap(VcdType::Vcd20, 8));
 }
 
 TEST(VcdProjectParams, NumbersAndFlags) {
@@ -104,7 +110,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
         "track pre gap set below 150 sectors; created (s)vcd may be non-working\n";
     struct Case {
         const char* name;
-        std::int32_t type;
+        VcdType type;
         int key;
         std::uint32_t value;
         Field field;
@@ -114,7 +120,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
     };
     const Case cases[] = {
         {"pregap 0",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_TRACK_PREGAP,
          0,
          pregap,
@@ -122,7 +128,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {clampPregap, below150},
          {"changed pregap to 1\n"}},
         {"pregap 400",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_TRACK_PREGAP,
          400,
          pregap,
@@ -130,16 +136,16 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {clampPregap},
          {"changed pregap to 300\n"}},
         {"pregap 100",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_TRACK_PREGAP,
          100,
          pregap,
          100,
          {below150},
          {"changed pregap to 100\n"}},
-        {"pregap unchanged", 3, VCD_PARAM_TRACK_PREGAP, 150, pregap, 150, {}, {}},
+        {"pregap unchanged", VcdType::Vcd20, VCD_PARAM_TRACK_PREGAP, 150, pregap, 150, {}, {}},
         {"volume count 0",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_VOLUME_COUNT,
          0,
          count,
@@ -147,7 +153,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"volume count out of range, clamping to range\n"},
          {"changed volume count to 1\n"}},
         {"volume count 70000",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_VOLUME_COUNT,
          70000,
          count,
@@ -155,7 +161,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"volume count out of range, clamping to range\n"},
          {"changed volume count to 65535\n"}},
         {"volume count negative",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_VOLUME_COUNT,
          static_cast<std::uint32_t>(-3),
          count,
@@ -163,7 +169,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"volume count out of range, clamping to range\n"},
          {"changed volume count to 65535\n"}},
         {"volume count 7",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_VOLUME_COUNT,
          7,
          count,
@@ -171,16 +177,16 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {},
          {"changed volume count to 7\n"}},
         {"volume number 0",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_VOLUME_NUMBER,
          0,
          number,
          1,
          {"volume number out of range, clamping to range\n"},
          {"changed volume number to 1\n"}},
-        {"volume number unchanged", 3, VCD_PARAM_VOLUME_NUMBER, 1, number, 1, {}, {}},
+        {"volume number unchanged", VcdType::Vcd20, VCD_PARAM_VOLUME_NUMBER, 1, number, 1, {}, {}},
         {"restriction 5",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_RESTRICTION,
          5,
          restriction,
@@ -188,7 +194,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"restriction out of range, clamping to range\n"},
          {"changed restriction number to 3\n"}},
         {"front margin 10 vcd",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_TRACK_FRONT_MARGIN,
          10,
          front,
@@ -196,7 +202,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"front margin set smaller than recommended (10 < 15 sectors) for disc type used\n"},
          {"changed front margin to 10\n"}},
         {"front margin 10 svcd",
-         4,
+         VcdType::Svcd,
          VCD_PARAM_TRACK_FRONT_MARGIN,
          10,
          front,
@@ -204,16 +210,23 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {},
          {"changed front margin to 10\n"}},
         {"front margin 200",
-         4,
+         VcdType::Svcd,
          VCD_PARAM_TRACK_FRONT_MARGIN,
          200,
          front,
          150,
          {"front margin out of range, clamping to allowed range\n"},
          {"changed front margin to 150\n"}},
-        {"front margin unchanged", 3, VCD_PARAM_TRACK_FRONT_MARGIN, 30, front, 30, {}, {}},
+        {"front margin unchanged",
+         VcdType::Vcd20,
+         VCD_PARAM_TRACK_FRONT_MARGIN,
+         30,
+         front,
+         30,
+         {},
+         {}},
         {"rear margin 3 vcd 1.1",
-         2,
+         VcdType::Vcd11,
          VCD_PARAM_TRACK_REAR_MARGIN,
          3,
          rear,
@@ -221,16 +234,16 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"rear margin set smaller than recommended (3 < 15 sectors) for disc type used\n"},
          {"changed rear margin to 3\n"}},
         {"rear margin 151 vcd",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_TRACK_REAR_MARGIN,
          151,
          rear,
          150,
          {"rear margin out of range, clamping to allowed range\n"},
          {"changed rear margin to 150\n"}},
-        {"mpegav on vcd 2.0", 3, VCD_PARAM_VCD30_MPEGAV_FOLDER, 1, mpegav, 0, {}, {}},
+        {"mpegav on vcd 2.0", VcdType::Vcd20, VCD_PARAM_VCD30_MPEGAV_FOLDER, 1, mpegav, 0, {}, {}},
         {"mpegav on svcd",
-         4,
+         VcdType::Svcd,
          VCD_PARAM_VCD30_MPEGAV_FOLDER,
          1,
          mpegav,
@@ -238,10 +251,10 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {"!! enabling deprecated VCD3.0 MPEGAV folder -- SVCD will not be IEC62107 compliant "
           "!!\n"},
          {}},
-        {"tracksvd on hqvcd", 5, VCD_PARAM_VCD30_TRACK_SVD, 1, tracksvd, 0, {}, {}},
-        {"scan offsets on vcd", 3, VCD_PARAM_UPDATE_SCAN_OFFSETS, 1, scan, 0, {}, {}},
+        {"tracksvd on hqvcd", VcdType::Hqvcd, VCD_PARAM_VCD30_TRACK_SVD, 1, tracksvd, 0, {}, {}},
+        {"scan offsets on vcd", VcdType::Vcd20, VCD_PARAM_UPDATE_SCAN_OFFSETS, 1, scan, 0, {}, {}},
         {"scan offsets on hqvcd",
-         5,
+         VcdType::Hqvcd,
          VCD_PARAM_UPDATE_SCAN_OFFSETS,
          1,
          scan,
@@ -249,16 +262,16 @@ TEST(VcdProjectParams, NumbersAndFlags) {
          {},
          {"changing 'update scan offsets' to 1\n"}},
         {"relaxed aps",
-         2,
+         VcdType::Vcd11,
          VCD_PARAM_RELAXED_APS,
          1,
          relaxed,
          1,
          {},
          {"changing 'relaxed aps' to 1\n"}},
-        {"relaxed aps unchanged", 2, VCD_PARAM_RELAXED_APS, 0, relaxed, 0, {}, {}},
+        {"relaxed aps unchanged", VcdType::Vcd11, VCD_PARAM_RELAXED_APS, 0, relaxed, 0, {}, {}},
         {"next volume lid 2",
-         3,
+         VcdType::Vcd20,
          VCD_PARAM_NEXT_VOLUME_LID2,
          1,
          lid2,
@@ -284,7 +297,7 @@ TEST(VcdProjectParams, NumbersAndFlags) {
 
 TEST(VcdProjectParams, TextsAndUnknownKeys) {
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     const std::string forty(40, 'L');
     EXPECT_EQ(project->SetParam(VCD_PARAM_VOLUME_LABEL, forty.c_str()), 0);
     EXPECT_EQ(project->volumeLabel, std::string(32, 'L'));
@@ -319,7 +332,7 @@ TEST(VcdProjectSequences, PlacementFollowsPregapAndMargins) {
     StreamFiles files;
     const std::string& thousand = files.Path({1000});
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     EXPECT_EQ(AddSequence(*project, thousand, "s1"), 0) << cap.Dump();
     EXPECT_EQ(AddSequence(*project, thousand, "s2"), 1) << cap.Dump();
     ASSERT_EQ(project->sequences.Size(), 2u);
@@ -332,7 +345,7 @@ TEST(VcdProjectSequences, PlacementFollowsPregapAndMargins) {
 
     // SVCD: no margins; a pregap set before the sequence is used for it.
     CapturedLog cap2;
-    auto svcd = NewProject(cap2, VCD_TYPE_SVCD);
+    auto svcd = NewProject(cap2, VcdType::Svcd);
     svcd->SetParam(VCD_PARAM_TRACK_PREGAP, 200u);
     EXPECT_EQ(AddSequence(*svcd, thousand, nullptr), 0);
     EXPECT_EQ(svcd->sequences.At(0)->relStart, 200u);
@@ -348,24 +361,24 @@ TEST(VcdProjectSequences, Warnings) {
     const std::string motion = "sequence items should contain a motion video stream!";
     struct Case {
         const char* name;
-        std::int32_t type;
+        VcdType type;
         std::string path; // a fixture, or empty for `spec`
         StreamSpec spec;
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"ntsc vcd 1.1", 2, Fixture("vcd_ntsc.mpg"), {}, {}},
-        {"film vcd 1.1", 2, Fixture("vcd_film.mpg"), {}, {}},
-        {"pal vcd 1.1", 2, Fixture("vcd_pal.mpg"), {}, {norm}},
-        {"pal vcd 2.0", 3, Fixture("vcd_pal.mpg"), {}, {}},
-        {"svcd on vcd 2.0", 3, Fixture("svcd_ntsc.mpg"), {}, {shortText, mpeg2}},
-        {"svcd on svcd", 4, Fixture("svcd_ntsc.mpg"), {}, {shortText}},
-        {"vcd on hqvcd", 5, Fixture("vcd_ntsc.mpg"), {}, {mpeg1}},
-        {"short", 3, "", {74}, {shortText}},
-        {"75 packs", 3, "", {75}, {}},
-        {"no video", 3, "", {100, 1, 0}, {motion}},
-        {"no video vcd 1.1", 2, "", {100, 1, 0}, {norm, motion}},
-        {"still stream only", 3, "", {100, 1, 0xE1}, {motion}},
+        {"ntsc vcd 1.1", VcdType::Vcd11, Fixture("vcd_ntsc.mpg"), {}, {}},
+        {"film vcd 1.1", VcdType::Vcd11, Fixture("vcd_film.mpg"), {}, {}},
+        {"pal vcd 1.1", VcdType::Vcd11, Fixture("vcd_pal.mpg"), {}, {norm}},
+        {"pal vcd 2.0", VcdType::Vcd20, Fixture("vcd_pal.mpg"), {}, {}},
+        {"svcd on vcd 2.0", VcdType::Vcd20, Fixture("svcd_ntsc.mpg"), {}, {shortText, mpeg2}},
+        {"svcd on svcd", VcdType::Svcd, Fixture("svcd_ntsc.mpg"), {}, {shortText}},
+        {"vcd on hqvcd", VcdType::Hqvcd, Fixture("vcd_ntsc.mpg"), {}, {mpeg1}},
+        {"short", VcdType::Vcd20, "", {74}, {shortText}},
+        {"75 packs", VcdType::Vcd20, "", {75}, {}},
+        {"no video", VcdType::Vcd20, "", {100, 1, 0}, {motion}},
+        {"no video vcd 1.1", VcdType::Vcd11, "", {100, 1, 0}, {norm, motion}},
+        {"still stream only", VcdType::Vcd20, "", {100, 1, 0xE1}, {motion}},
     };
     StreamFiles files;
     for (const Case& c : cases) {
@@ -402,7 +415,7 @@ TEST(VcdProjectSequences, IdsAreCheckedBeforeTheScan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         CapturedLog cap;
-        auto project = NewProject(cap, VCD_TYPE_VCD20);
+        auto project = NewProject(cap, VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*project, path, "seq", "entry"), 0);
         ASSERT_EQ(AddSegment(*project, path, "seg"), 0);
         std::unique_ptr<CPbc> list = std::make_unique<CPbcEnd>();
@@ -423,13 +436,13 @@ TEST(VcdProjectSequences, IdsAreCheckedBeforeTheScan) {
 
     // Equality of the two ids is exact: differing case passes.
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     EXPECT_EQ(AddSequence(*project, path, "a", "A"), 0) << cap.Dump();
 }
 
 TEST(VcdProjectSequences, ScanFailureAndCancel) {
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     auto bad = std::make_unique<CVcdMpegSource>(cap, Fixture("not_mpeg.bin").c_str());
     EXPECT_EQ(project->AddSequence(bad, "bad", nullptr), -1);
     EXPECT_TRUE(bad);
@@ -443,7 +456,7 @@ TEST(VcdProjectSequences, ScanFailureAndCancel) {
     EXPECT_EQ(project->sequenceSectors, 0u);
 
     CapturedLog cap2;
-    auto project2 = NewProject(cap2, VCD_TYPE_VCD20);
+    auto project2 = NewProject(cap2, VcdType::Vcd20);
     int cancel2 = 1;
     cap2.log().cancelFlag = &cancel2;
     auto seg = std::make_unique<CVcdMpegSource>(cap2, Fixture("vcd_ntsc.mpg").c_str());
@@ -454,7 +467,7 @@ TEST(VcdProjectSequences, ScanFailureAndCancel) {
 TEST(VcdProjectSegments, UnitsAndRefusals) {
     StreamFiles files;
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_SVCD);
+    auto project = NewProject(cap, VcdType::Svcd);
     EXPECT_EQ(AddSegment(*project, files.Path({150}), "a"), 0) << cap.Dump();
     EXPECT_EQ(AddSegment(*project, files.Path({151}), "b"), 0) << cap.Dump();
     EXPECT_EQ(AddSegment(*project, files.Path({1}), "c"), 0) << cap.Dump();
@@ -468,25 +481,26 @@ TEST(VcdProjectSegments, UnitsAndRefusals) {
 
     struct Case {
         const char* name;
-        std::int32_t type;
+        VcdType type;
         const char* id;
         std::string path;
         int rc;
         const char* error;
     };
     const Case cases[] = {
-        {"vcd 1.1 before the id", 2, nullptr, files.Path({1}), -1,
+        {"vcd 1.1 before the id", VcdType::Vcd11, nullptr, files.Path({1}), -1,
          "segment play items not supported for this vcd type\n"},
-        {"no id", 4, nullptr, files.Path({1}), -1, "no id given for segment play item\n"},
-        {"empty id", 4, "", files.Path({1}), -1, "no id given for segment play item\n"},
-        {"taken", 4, "B", files.Path({1}), -1, "item id (B) exists already\n"},
-        {"empty stream", 4, "e", Fixture("empty.mpg"), -1, "mpeg is empty?\n"},
+        {"no id", VcdType::Svcd, nullptr, files.Path({1}), -1,
+         "no id given for segment play item\n"},
+        {"empty id", VcdType::Svcd, "", files.Path({1}), -1, "no id given for segment play item\n"},
+        {"taken", VcdType::Svcd, "B", files.Path({1}), -1, "item id (B) exists already\n"},
+        {"empty stream", VcdType::Svcd, "e", Fixture("empty.mpg"), -1, "mpeg is empty?\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CapturedLog capc;
         auto p = NewProject(capc, c.type);
-        if (c.type == VCD_TYPE_SVCD) {
+        if (c.type == VcdType::Svcd) {
             ASSERT_EQ(AddSegment(*p, files.Path({1}), "b"), 0);
         }
         capc.Clear();
@@ -495,14 +509,14 @@ TEST(VcdProjectSegments, UnitsAndRefusals) {
         EXPECT_TRUE(capc.Has(VCD_LOG_ERROR, c.error)) << capc.Dump();
         EXPECT_EQ(capc.Count(VCD_LOG_ERROR, ""), 1) << capc.Dump();
         EXPECT_TRUE(source);
-        EXPECT_EQ(p->segments.Size(), c.type == VCD_TYPE_SVCD ? 1u : 0u);
+        EXPECT_EQ(p->segments.Size(), c.type == VcdType::Svcd ? 1u : 0u);
     }
 }
 
 TEST(VcdProjectEntries, LimitOrderAndLookups) {
     StreamFiles files;
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*project, files.Path({10}), "first"), 0);
     ASSERT_EQ(AddSequence(*project, files.Path({10}), nullptr), 1);
 
@@ -537,7 +551,7 @@ TEST(VcdProjectEntries, LimitOrderAndLookups) {
         EXPECT_LE(entries.At(i - 1)->time, entries.At(i)->time);
 
     CapturedLog empty;
-    auto none = NewProject(empty, VCD_TYPE_VCD20);
+    auto none = NewProject(empty, VcdType::Vcd20);
     EXPECT_EQ(none->AddEntry(nullptr, 1.0, nullptr), -1);
     EXPECT_TRUE(empty.Has(VCD_LOG_ERROR, "sequence id `(null)' not found"));
 }
@@ -545,7 +559,7 @@ TEST(VcdProjectEntries, LimitOrderAndLookups) {
 TEST(VcdProjectEntries, Pauses) {
     StreamFiles files;
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_SVCD);
+    auto project = NewProject(cap, VcdType::Svcd);
     ASSERT_EQ(AddSequence(*project, files.Path({10}), "seq"), 0);
     ASSERT_EQ(AddSegment(*project, files.Path({10}), "seg"), 0);
     cap.Clear();
@@ -570,14 +584,14 @@ TEST(VcdProjectEntries, Pauses) {
 TEST(VcdProjectPbc, AddRules) {
     StreamFiles files;
     CapturedLog cap;
-    auto vcd11 = NewProject(cap, VCD_TYPE_VCD11);
+    auto vcd11 = NewProject(cap, VcdType::Vcd11);
     std::unique_ptr<CPbc> list = std::make_unique<CPbcPlay>();
     list->id = "p";
     EXPECT_EQ(vcd11->AddPbc(list), -1);
     EXPECT_TRUE(cap.Has(VCD_LOG_ERROR, "PBC not supported for current VCD type\n"));
     ASSERT_TRUE(list);
 
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*project, files.Path({10}), "seq", "start"), 0);
     EXPECT_EQ(project->AddPbc(list), 0);
     EXPECT_FALSE(list);
@@ -605,7 +619,7 @@ TEST(VcdProjectPbc, AddRules) {
 
 TEST(VcdProjectPbc, ListIdsAreBoundedByTheLot) {
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     for (int i = 0; i < 32767; ++i) {
         std::unique_ptr<CPbc> list = std::make_unique<CPbcEnd>();
         ASSERT_EQ(project->AddPbc(list), 0) << i;
@@ -643,7 +657,7 @@ TEST(VcdProjectFiles, SizesAndPaths) {
         SCOPED_TRACE(c.name);
         mpegtest::TempFile file(mpegtest::Bytes(c.size, 0x5A), "custom.bin");
         CapturedLog cap;
-        auto project = NewProject(cap, VCD_TYPE_VCD20);
+        auto project = NewProject(cap, VcdType::Vcd20);
         auto stream = ReadStream(cap, file.path());
         EXPECT_EQ(project->AddFile(c.path, stream, c.raw), c.rc);
         if (c.error) {
@@ -671,7 +685,7 @@ TEST(VcdProjectFiles, SizesAndPaths) {
     }
 
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     auto missing = ReadStream(cap, "/nonexistent/pellam/file.bin");
     EXPECT_EQ(project->AddFile("DATA/A.TXT", missing, false), -1);
     EXPECT_TRUE(missing);
@@ -679,7 +693,7 @@ TEST(VcdProjectFiles, SizesAndPaths) {
 
 TEST(VcdProjectFiles, Directories) {
     CapturedLog cap;
-    auto project = NewProject(cap, VCD_TYPE_VCD20);
+    auto project = NewProject(cap, VcdType::Vcd20);
     EXPECT_EQ(project->AddDirectory("Extras/more"), 0);
     EXPECT_EQ(project->AddDirectory("DATA"), 0);
     EXPECT_EQ(project->AddDirectory("SEGMENT/toolong123"), 1);

@@ -6,6 +6,7 @@
 
 #include "bincue_sink.h"
 #include "cdrdao_sink.h"
+#include "pack_subheader.h"
 #include "sector_encoder.h"
 #include "vcd_project.h"
 
@@ -49,7 +50,7 @@ void ExpectSubheaders(const BinImage& bin, const std::vector<SectorExpect>& expe
 
 TEST_F(Writer, OneSequenceImage) {
     struct Case {
-        std::int32_t type;
+        VcdType type;
         bool leadoutPause;
         std::uint32_t sectors;
         std::uint32_t packStart; // LSN of pack 0
@@ -69,7 +70,7 @@ TEST_F(Writer, OneSequenceImage) {
         return all;
     };
     const Case cases[] = {
-        {VCD_TYPE_VCD20, false, 1525, 480,
+        {VcdType::Vcd20, false, 1525, 480,
          with({{450, {1, 0, 0x60, 0}},
                {479, {1, 0, 0x60, 0}},
                {480, {1, 1, 0x62, 0x0f}}, // access point: video
@@ -79,8 +80,8 @@ TEST_F(Writer, OneSequenceImage) {
                {1479, {1, 0, 0xE1, 0}},   // last pack: end of file and record
                {1480, {1, 0, 0x60, 0}},
                {1524, {1, 0, 0x60, 0}}})},
-        {VCD_TYPE_VCD20, true, 1675, 480, with({{1525, pregap}, {1674, pregap}})},
-        {VCD_TYPE_SVCD,
+        {VcdType::Vcd20, true, 1675, 480, with({{1525, pregap}, {1674, pregap}})},
+        {VcdType::Svcd,
          false,
          1450,
          450,
@@ -103,11 +104,12 @@ TEST_F(Writer, OneSequenceImage) {
     const std::string v2 = Stream(packs, 2);
 
     for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + (c.leadoutPause ? " with pause" : ""));
+        SCOPED_TRACE("type " + std::to_string(ToInt(c.type)) +
+                     (c.leadoutPause ? " with pause" : ""));
         TempDir out;
         auto p = Project(c.type);
         p->SetParam(VCD_PARAM_LEADOUT_PAUSE, c.leadoutPause);
-        ASSERT_EQ(AddSequence(*p, c.type == VCD_TYPE_SVCD ? v2 : v1), 0) << cap.Dump();
+        ASSERT_EQ(AddSequence(*p, c.type == VcdType::Svcd ? v2 : v1), 0) << cap.Dump();
         BinCue sinks(cap, out);
         cap.window().writeBlocks.clear();
         ASSERT_EQ(Write(*p, sinks.pair), 0) << cap.Dump();
@@ -134,7 +136,7 @@ TEST_F(Writer, OneSequenceImage) {
         EXPECT_EQ(check.form1, 300u);
 
         // The packs are stored unchanged as the Form 2 payload.
-        const mpegtest::Bytes stream = mpegtest::ReadFile(c.type == VCD_TYPE_SVCD ? v2 : v1);
+        const mpegtest::Bytes stream = mpegtest::ReadFile(c.type == VcdType::Svcd ? v2 : v1);
         for (std::uint32_t n : {0u, 1u, 999u})
             EXPECT_EQ(std::memcmp(bin.Sector(c.packStart + n) + 24, &stream[n * 2324], 2324), 0)
                 << "pack " << n;
@@ -153,7 +155,7 @@ TEST_F(Writer, OneSequenceImage) {
         EXPECT_EQ(reports.back().written, static_cast<std::int32_t>(c.sectors));
         EXPECT_EQ(reports.back().track, 2);
         for (std::size_t i = 0; i < reports.size(); ++i) {
-            EXPECT_EQ(reports[i].total, c.type == VCD_TYPE_SVCD ? 1450 : 1525);
+            EXPECT_EQ(reports[i].total, c.type == VcdType::Svcd ? 1450 : 1525);
             EXPECT_EQ(reports[i].tracks, 2);
             if (i > 0) {
                 EXPECT_LE(reports[i].written - reports[i - 1].written, 75);
@@ -171,7 +173,7 @@ TEST_F(Writer, OneSequenceImage) {
 TEST_F(Writer, TrackDescriptionAndEntryIndexes) {
     std::vector<PackSpec> packs = ApsAt(300, {{0, 0}, {100, 2.0}, {200, 4.0}});
     packs[1] = {PackKind::Audio, 0};
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*p, Stream(packs), "one"), 0);
     ASSERT_EQ(p->AddEntry(nullptr, 2.1, "e1"), 0);
     ASSERT_EQ(p->AddEntry(nullptr, 3.9, "e2"), 0);
@@ -209,6 +211,55 @@ TEST_F(Writer, TrackDescriptionAndEntryIndexes) {
     EXPECT_EQ(bin.Sub(track3 + 30), (Subheader{2, 1, 0x62, 0x0f}));
 }
 
+// Pack kinds the images above do not carry in a track: subtitles, still pictures, zero packs.
+// A track keeps one video channel whatever the picture; a segment tells stills apart.
+TEST(PackSubheaders, TrackAndSegmentRules) {
+    struct Case {
+        const char* name;
+        MpegPacketInfo pack;
+        Subheader track, segment;
+    };
+    auto with = [](auto set) {
+        MpegPacketInfo p;
+        set(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"subtitles",
+         with([](MpegPacketInfo& p) { p.ogt[0] = true; }),
+         {0, 2, 0x62, 0x0f},
+         {0, 0, 0x60, 0}},
+        {"low-resolution still",
+         with([](MpegPacketInfo& p) { p.video[1] = true; }),
+         {0, 1, 0x62, 0x0f},
+         {0, 2, 0x62, 0x1f}},
+        {"high-resolution still",
+         with([](MpegPacketInfo& p) { p.video[2] = true; }),
+         {0, 1, 0x62, 0x0f},
+         {0, 3, 0x62, 0x3f}},
+        {"zero", with([](MpegPacketInfo& p) { p.zero = true; }), {0, 0, 0x60, 0}, {0, 0, 0x60, 0}},
+        {"third audio stream",
+         with([](MpegPacketInfo& p) { p.audio[2] = true; }),
+         {0, 2, 0x64, 0x7f},
+         {0, 1, 0x64, 0x7f}},
+    };
+    auto asSub = [](const PackSubheader& h) {
+        return Subheader{0, h.channel, h.submode, h.coding};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PackSubheader> track = TrackPackSubheader(c.pack, false);
+        ASSERT_TRUE(track.has_value());
+        EXPECT_EQ(asSub(*track), c.track);
+        EXPECT_EQ(asSub(SegmentPackSubheader(c.pack, false)), c.segment);
+        // SVCD files: the track keeps its kind's channel with the SVCD coding.
+        const std::optional<PackSubheader> svcd = TrackPackSubheader(c.pack, true);
+        ASSERT_TRUE(svcd.has_value());
+        EXPECT_EQ(asSub(*svcd), (Subheader{0, c.track.channel, c.track.submode, 0x80}));
+    }
+    EXPECT_FALSE(TrackPackSubheader(MpegPacketInfo{}, false).has_value());
+}
+
 TEST_F(Writer, SegmentSectors) {
     // One pack of each kind the segment rules tell apart, then padding up to 10 packs.
     std::vector<PackSpec> packs = {
@@ -218,12 +269,12 @@ TEST_F(Writer, SegmentSectors) {
         {PackKind::Padding, 0},
     };
     struct Case {
-        std::int32_t type;
+        VcdType type;
         std::vector<Subheader> packSubs;
     };
     const Subheader svcd{1, 1, 0x62, 0x80};
     const Case cases[] = {
-        {VCD_TYPE_VCD20,
+        {VcdType::Vcd20,
          {{1, 1, 0x62, 0x0f},
           {1, 1, 0x74, 0x7f}, // the pause at 0.5 s triggers here
           {1, 1, 0x64, 0x7f},
@@ -234,7 +285,7 @@ TEST_F(Writer, SegmentSectors) {
           {1, 0, 0x60, 0x1f},
           {1, 0, 0x60, 0x1f},
           {1, 0, 0xE0, 0x1f}}},
-        {VCD_TYPE_SVCD,
+        {VcdType::Svcd,
          {svcd,
           {1, 1, 0x72, 0x80},
           svcd,
@@ -248,7 +299,7 @@ TEST_F(Writer, SegmentSectors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const int version = c.type == VCD_TYPE_SVCD ? 2 : 1;
+        const int version = c.type == VcdType::Svcd ? 2 : 1;
         auto p = Project(c.type);
         ASSERT_EQ(AddSegment(*p, Stream(packs, version), "seg"), 0) << cap.Dump();
         ASSERT_EQ(p->AddSegmentPause(nullptr, 0.5, nullptr), 0);
@@ -277,7 +328,7 @@ TEST_F(Writer, SequenceAutoPauseAndPackTypes) {
     std::vector<PackSpec> packs = ApsAt(100, {{0, 0}, {50, 2.0}});
     packs[10] = {PackKind::Audio, 1.0};
     packs[60] = {PackKind::Audio, 2.5};
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*p, Stream(packs), "seq"), 0);
     // Both early pauses are used by the first pack whose PTS reaches them.
     for (double t : {0.4, 0.9, 2.2})
@@ -303,7 +354,7 @@ TEST_F(Writer, CustomFiles) {
     mpegtest::Bytes raw(2 * 2336);
     for (std::size_t i = 0; i < raw.size(); ++i)
         raw[i] = static_cast<std::uint8_t>(i * 11 + 1);
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(100, {{0, 0}}))), 0);
     ASSERT_EQ(AddFile(*p, "vcd/extra.txt", HostFile("extra.txt", text)), 0);
     ASSERT_EQ(AddFile(*p, "raw.dat", HostFile("raw.dat", raw), true), 0);
@@ -336,7 +387,7 @@ TEST_F(Writer, CustomFiles) {
 // The ISO 9660 track as a real reader sees it.
 TEST_F(Writer, IsoinfoListsTheLayout) {
     if (!HaveTool("isoinfo")) GTEST_SKIP() << "isoinfo not installed";
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     ASSERT_EQ(AddSegment(*p, Stream(ApsAt(10, {{0, 0}})), "seg"), 0);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(1000, {{0, 0}}))), 0);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(100, {{0, 0}}))), 1);
@@ -418,7 +469,7 @@ TEST_F(Writer, CancelStopsBeforeTheNextSector) {
         SCOPED_TRACE(c.where);
         int cancel = 0;
         cap.log().cancelFlag = &cancel;
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         p->SetParam(VCD_PARAM_LEADOUT_PAUSE, 1u);
         ASSERT_EQ(AddSequence(*p, stream), 0);
         ASSERT_EQ(AddSequence(*p, stream), 1);
@@ -456,7 +507,7 @@ TEST_F(Writer, Failures) {
 
     {
         SCOPED_TRACE("no sector sink");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, good), 0);
         VcdSinks none;
         EXPECT_EQ(Write(*p, none), 1);
@@ -464,7 +515,7 @@ TEST_F(Writer, Failures) {
     }
     {
         SCOPED_TRACE("cue sheet cannot be written");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, good), 0);
         TempDir out;
         CVcdBinCue cue(cap, ""); // no file: every write of its text fails
@@ -476,7 +527,7 @@ TEST_F(Writer, Failures) {
     }
     {
         SCOPED_TRACE("sector write fails in track 2");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, good), 0);
         TempDir out;
         FailingBin bin(cap, out.File("VideoCD.bin"), 500);
@@ -486,7 +537,7 @@ TEST_F(Writer, Failures) {
     }
     {
         SCOPED_TRACE("invalid pack");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, invalid), 0) << cap.Dump();
         TempDir out;
         CVcdBinCue bin(cap, out.File("VideoCD.bin").c_str());
@@ -499,7 +550,7 @@ TEST_F(Writer, Failures) {
     }
     {
         SCOPED_TRACE("custom file shrank after it was added");
-        auto p = Project(VCD_TYPE_VCD20);
+        auto p = Project(VcdType::Vcd20);
         ASSERT_EQ(AddSequence(*p, good), 0);
         const std::string host = HostFile("shrinks", mpegtest::Bytes(5000, 3));
         ASSERT_EQ(AddFile(*p, "extra.txt", host), 0);
@@ -515,7 +566,7 @@ TEST_F(Writer, Failures) {
 // Records the image name of every write progress report.
 class NameLog : public CVcdLog {
   public:
-    NameLog() : CVcdLog(nullptr, 0, 5, false) {}
+    NameLog() : CVcdLog(nullptr, 0, VCD_LOG_ERROR, false) {}
     int OnWriteProgress(const VcdWriteProgress* report) override {
         if (names.empty() || names.back() != report->imageName) names.push_back(report->imageName);
         return 0;
@@ -525,7 +576,7 @@ class NameLog : public CVcdLog {
 
 TEST_F(Writer, TocSinkRenamesTheImageInProgress) {
     NameLog log;
-    auto p = CVcdObj::Create(log, VCD_TYPE_VCD20);
+    auto p = CVcdObj::Create(log, VcdType::Vcd20);
     ASSERT_TRUE(p);
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(100, {{0, 0}}))), 0);
     TempDir out;
@@ -548,7 +599,7 @@ TEST_F(Writer, TocSinkRenamesTheImageInProgress) {
 // cd-info reads the cue sheet and the BIN as a disc: its track list and the ISO 9660 volume.
 TEST_F(Writer, CdInfoReadsTheImage) {
     if (!HaveTool("cd-info")) GTEST_SKIP() << "cd-info not installed";
-    auto p = Project(VCD_TYPE_VCD20);
+    auto p = Project(VcdType::Vcd20);
     p->SetParam(VCD_PARAM_VOLUME_LABEL, "PELLAM_TEST");
     ASSERT_EQ(AddSequence(*p, Stream(ApsAt(1000, {{0, 0}}))), 0);
     TempDir out;

@@ -216,12 +216,12 @@ TEST_F(XmlReaderTest, ClassAndVersionGiveTheType) {
     struct Case {
         const char* cls;
         const char* version;
-        std::int32_t type;
-    } cases[] = {{"vcd", "1.0", 1},
-                 {"VCD", "1.1", 2},
-                 {"VCD", "2.0", 3},
-                 {"svcd", "1.0", 4},
-                 {"HqVcd", "1.0", 5}};
+        VcdType type;
+    } cases[] = {{"vcd", "1.0", VcdType::Vcd10},
+                 {"VCD", "1.1", VcdType::Vcd11},
+                 {"VCD", "2.0", VcdType::Vcd20},
+                 {"svcd", "1.0", VcdType::Svcd},
+                 {"HqVcd", "1.0", VcdType::Hqvcd}};
     for (const Case& c : cases) {
         Parts p;
         p.cls = c.cls;
@@ -406,7 +406,7 @@ TEST_F(XmlReaderTest, FullDocument) {
     ASSERT_EQ(Read(FullDocument()), 0) << Dump();
     EXPECT_EQ(Count(VCD_LOG_WARN, ""), 0) << Dump();
     EXPECT_EQ(Count(VCD_LOG_ERROR, ""), 0) << Dump();
-    EXPECT_EQ(desc.vcdType, VCD_TYPE_SVCD);
+    EXPECT_EQ(desc.vcdType, VcdType::Svcd);
 
     ASSERT_EQ(desc.options.size(), 2u);
     EXPECT_EQ(desc.options[0].name, "update scan offsets");
@@ -652,7 +652,7 @@ TEST_F(XmlReaderTest, XmllintValidatesWithTheBuiltInDtd) {
 
 class XmlTransferTest : public XmlReaderTest {
   protected:
-    std::unique_ptr<CVcdObj> project = CVcdObj::Create(*log, VCD_TYPE_VCD20);
+    std::unique_ptr<CVcdObj> project = CVcdObj::Create(*log, VcdType::Vcd20);
 };
 
 TEST_F(XmlTransferTest, OptionTable) {
@@ -677,7 +677,7 @@ TEST_F(XmlTransferTest, OptionTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "(none)"));
-        auto p = CVcdObj::Create(*log, VCD_TYPE_VCD20);
+        auto p = CVcdObj::Create(*log, VcdType::Vcd20);
         VcdProjectDesc d;
         d.volumeCount = 1;
         d.volumeNumber = 1;

@@ -12,7 +12,9 @@ namespace {
 
 struct RecordingHost : CdWriterHost {
     std::vector<std::string> events;
-    void SetStateValue(int state) override { events.push_back("state " + std::to_string(state)); }
+    void SetStateValue(JobState state) override {
+        events.push_back("state " + std::to_string(ToInt(state)));
+    }
     void MarkBurned() override { events.push_back("burned"); }
     void LogLine(const std::string& text) override { events.push_back("log " + text); }
     void OnCdProcess(float percent) override {

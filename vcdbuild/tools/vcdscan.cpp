@@ -45,13 +45,13 @@ void PrintFacts(const char* path, const MpegStreamInfo& info) {
 
 int main(int argc, char** argv) {
     bool quiet = false;
-    int threshold = 3;
+    int threshold = VCD_LOG_WARN;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quiet")) {
             quiet = true;
         } else if (!std::strcmp(argv[i], "-v")) {
-            threshold = 2;
+            threshold = VCD_LOG_INFO;
         } else if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
             std::printf("usage: vcdscan [--quiet] [-v] FILE...\n"
                         "Scans MPEG program streams as the VideoCD image builder does and "
