@@ -29,9 +29,11 @@ MODULES = {
     "controls": ["platform/qt"],
     "launcher": ["controls", "skin"],
     "bench": ["vcdbuild"],
-    # Shared test helpers: tests/*.h.
-    "tests": ["platform"],
+    # Shared test helpers (tests/*.h): what they print or set up may come from any library below
+    # the windows. A test folder may include them without gaining their reach.
+    "tests": ["burner/writers"],
     # Each test folder: what it tests, plus the shared helpers.
+    "tests/support": ["support", "tests"],
     "tests/platform": ["platform/qt", "tests"],
     "tests/vcdbuild": ["vcdbuild", "tests"],
     # The engines are tested as the writers drive them.
@@ -68,10 +70,17 @@ def module_of(rel):
         folder = os.path.dirname(folder)
 
 
+# Modules whose own reach is not passed on to the modules that use them.
+NOT_PASSED_ON = {"tests"}
+
+
 def allowed_from(module):
     seen, todo = {module}, [module]
     while todo:
-        for dep in MODULES[todo.pop()]:
+        current = todo.pop()
+        if current != module and current in NOT_PASSED_ON:
+            continue
+        for dep in MODULES[current]:
             if dep not in seen:
                 seen.add(dep)
                 todo.append(dep)
