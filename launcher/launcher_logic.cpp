@@ -1,7 +1,7 @@
 #include "launcher/launcher_logic.h"
 
-#include "burner/app/about_box.h"
 #include "controls/open_url.h"
+#include "platform/about_box.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #include "launcher/launcher_wnd.h"
 
-#include "burner/app/about_box.h"
 #include "controls/about_parts.h"
 #include "controls/art_resources.h"
 #include "controls/hyperlink_label.h"
 #include "controls/open_url.h"
+#include "platform/about_box.h"
 #include "platform/shell_open.h"
 #include "skin/skin_description.h"
 

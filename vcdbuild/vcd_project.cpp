@@ -31,14 +31,6 @@ std::string CutText(CVcdLog& log, const char* text, std::size_t max, const char*
     return value;
 }
 
-// True when the flag changed; `current` then holds the new value.
-bool ChangeFlag(bool& current, std::uint32_t value) {
-    const bool flag = value != 0;
-    if (flag == current) return false;
-    current = flag;
-    return true;
-}
-
 } // namespace
 
 bool VcdTypeHasCap(VcdType type, int cap) {
@@ -97,140 +89,144 @@ std::unique_ptr<CVcdObj> CVcdObj::Create(CVcdLog& log, VcdType type) {
     return obj;
 }
 
+namespace {
+
+// A text parameter: cut to its field's size, then always stored.
+struct TextParam {
+    int key;
+    std::string CVcdObj::*field;
+    std::size_t max;
+    const char* tooLong;
+    const char* changed; // takes the stored text
+};
+
+constexpr TextParam kTextParams[] = {
+    {VCD_PARAM_VOLUME_LABEL, &CVcdObj::volumeLabel, 32,
+     "Volume label too long, will be truncated (max=32)", "changed volume label to '%s'"},
+    {VCD_PARAM_PUBLISHER_ID, &CVcdObj::publisherId, 128,
+     "Publisher ID too long, will be truncated (max=128)", "changed publisher id to '%s'"},
+    {VCD_PARAM_ALBUM_ID, &CVcdObj::albumId, 16, "Album ID too long, will be truncated (max=16)",
+     "changed album id to '%s'"},
+    {VCD_PARAM_APPLICATION_ID, &CVcdObj::applicationId, 128,
+     "Application ID too long, will be truncated (max=128)", "changed application id to '%s'"},
+};
+
+using LogLine = void (CVcdLog::*)(const char*, ...);
+
+// A number clamped into [min, max], with a warning for a value that the disc may not play well.
+struct NumberParam {
+    int key;
+    std::uint32_t CVcdObj::*field;
+    std::uint32_t min, max;
+    const char* outOfRange;
+    const char* changed; // takes the stored value (%u)
+    // Below `low` the value is kept with the warning `lowWarning` (takes the value as %d), for
+    // the types `lowApplies` accepts (null: every type).
+    std::uint32_t low = 0;
+    const char* lowWarning = nullptr;
+    bool (*lowApplies)(const CVcdObj&) = nullptr;
+};
+
+bool HasMargins(const CVcdObj& obj) {
+    return obj.HasCap(VCD_CAP_MARGINS);
+}
+
+const NumberParam kNumberParams[] = {
+    {VCD_PARAM_VOLUME_COUNT, &CVcdObj::volumeCount, 1, 65535,
+     "volume count out of range, clamping to range", "changed volume count to %u"},
+    {VCD_PARAM_VOLUME_NUMBER, &CVcdObj::volumeNumber, 1, 65535,
+     "volume number out of range, clamping to range", "changed volume number to %u"},
+    {VCD_PARAM_RESTRICTION, &CVcdObj::restriction, 0, 3,
+     "restriction out of range, clamping to range", "changed restriction number to %u"},
+    {VCD_PARAM_TRACK_PREGAP, &CVcdObj::trackPregap, 1, 300,
+     "pregap out of range, clamping to allowed range", "changed pregap to %u", 150,
+     "track pre gap set below 150 sectors; created (s)vcd may be non-working"},
+    {VCD_PARAM_TRACK_FRONT_MARGIN, &CVcdObj::trackFrontMargin, 0, 150,
+     "front margin out of range, clamping to allowed range", "changed front margin to %u", 15,
+     "front margin set smaller than recommended (%d < 15 sectors) for disc type used", HasMargins},
+    {VCD_PARAM_TRACK_REAR_MARGIN, &CVcdObj::trackRearMargin, 0, 150,
+     "rear margin out of range, clamping to allowed range", "changed rear margin to %u", 15,
+     "rear margin set smaller than recommended (%d < 15 sectors) for disc type used", HasMargins},
+};
+
+// A flag: non-zero sets it. A type `applies` refuses (null: none) leaves it as it is.
+struct FlagParam {
+    int key;
+    bool CVcdObj::*field;
+    bool (*applies)(const CVcdObj&);
+    LogLine say;         // how a change is logged
+    const char* changed; // takes the new flag (%d); null: a change is not logged
+    const char* setting; // warned when the flag is set; null: none
+};
+
+bool IsSvcd(const CVcdObj& obj) {
+    return obj.type == VcdType::Svcd;
+}
+
+bool HasSvcdFiles(const CVcdObj& obj) {
+    return obj.HasCap(VCD_CAP_SVCD_FILES);
+}
+
+const FlagParam kFlagParams[] = {
+    {VCD_PARAM_NEXT_VOLUME_LID2, &CVcdObj::nextVolumeLid2, nullptr, &CVcdLog::Info,
+     "changing 'next volume use lid 2' to %d", nullptr},
+    {VCD_PARAM_NEXT_VOLUME_SEQUENCE2, &CVcdObj::nextVolumeSequence2, nullptr, &CVcdLog::Info,
+     "changing 'next volume use sequence 2' to %d", nullptr},
+    {VCD_PARAM_VCD30_MPEGAV_FOLDER, &CVcdObj::vcd30MpegAvFolder, IsSvcd, &CVcdLog::Info, nullptr,
+     "!! enabling deprecated VCD3.0 MPEGAV folder -- SVCD will not be IEC62107 compliant !!"},
+    {VCD_PARAM_VCD30_ENTRY_SVD, &CVcdObj::vcd30EntrySvd, IsSvcd, &CVcdLog::Info, nullptr,
+     "!! enabling deprecated VCD3.0 ENTRYSVD signature -- SVCD will not be IEC62107 compliant !!"},
+    {VCD_PARAM_VCD30_TRACK_SVD, &CVcdObj::vcd30TrackSvd, IsSvcd, &CVcdLog::Info, nullptr,
+     "!! enabling deprecated VCD3.0 TRACK.SVD format -- SVCD will not be IEC62107 compliant !!"},
+    {VCD_PARAM_UPDATE_SCAN_OFFSETS, &CVcdObj::updateScanOffsets, HasSvcdFiles, &CVcdLog::Debug,
+     "changing 'update scan offsets' to %d", nullptr},
+    {VCD_PARAM_RELAXED_APS, &CVcdObj::relaxedAps, nullptr, &CVcdLog::Info,
+     "changing 'relaxed aps' to %d", nullptr},
+    {VCD_PARAM_LEADOUT_PAUSE, &CVcdObj::leadoutPause, nullptr, &CVcdLog::Info,
+     "changing 'leadout pause' to %d", nullptr},
+};
+
+template <typename Param, std::size_t N> const Param* FindParam(const Param (&table)[N], int key) {
+    for (const Param& p : table)
+        if (p.key == key) return &p;
+    return nullptr;
+}
+
+} // namespace
+
 int CVcdObj::SetParam(int key, const char* text) {
-    switch (key) {
-    case VCD_PARAM_VOLUME_LABEL:
-        volumeLabel = CutText(log, text, 32, "Volume label too long, will be truncated (max=32)");
-        log.Info("changed volume label to '%s'", volumeLabel.c_str());
-        return 0;
-    case VCD_PARAM_PUBLISHER_ID:
-        publisherId = CutText(log, text, 128, "Publisher ID too long, will be truncated (max=128)");
-        log.Info("changed publisher id to '%s'", publisherId.c_str());
-        return 0;
-    case VCD_PARAM_ALBUM_ID:
-        albumId = CutText(log, text, 16, "Album ID too long, will be truncated (max=16)");
-        log.Info("changed album id to '%s'", albumId.c_str());
-        return 0;
-    case VCD_PARAM_APPLICATION_ID:
-        applicationId =
-            CutText(log, text, 128, "Application ID too long, will be truncated (max=128)");
-        log.Info("changed application id to '%s'", applicationId.c_str());
-        return 0;
-    default:
-        return -1;
-    }
+    const TextParam* p = FindParam(kTextParams, key);
+    if (!p) return -1;
+    std::string& field = this->*p->field;
+    field = CutText(log, text, p->max, p->tooLong);
+    log.Info(p->changed, field.c_str());
+    return 0;
 }
 
 int CVcdObj::SetParam(int key, std::uint32_t value) {
-    switch (key) {
-    case VCD_PARAM_VOLUME_COUNT:
-    case VCD_PARAM_VOLUME_NUMBER: {
-        const bool count = key == VCD_PARAM_VOLUME_COUNT;
-        std::uint32_t& field = count ? volumeCount : volumeNumber;
+    if (const NumberParam* p = FindParam(kNumberParams, key)) {
+        std::uint32_t& field = this->*p->field;
         if (value == field) return 0;
-        if (value < 1 || value > 65535) {
-            log.Warn(count ? "volume count out of range, clamping to range"
-                           : "volume number out of range, clamping to range");
-            value = value < 1 ? 1 : 65535;
+        if (value < p->min || value > p->max) {
+            log.Warn("%s", p->outOfRange);
+            value = value < p->min ? p->min : p->max;
         }
+        if (p->lowWarning && value < p->low && (!p->lowApplies || p->lowApplies(*this)))
+            log.Warn(p->lowWarning, static_cast<int>(value));
         field = value;
-        if (count)
-            log.Info("changed volume count to %u", value);
-        else
-            log.Info("changed volume number to %u", value);
+        log.Info(p->changed, value);
         return 0;
     }
-    case VCD_PARAM_RESTRICTION:
-        if (value == restriction) return 0;
-        if (value > 3) {
-            log.Warn("restriction out of range, clamping to range");
-            value = 3;
-        }
-        restriction = value;
-        log.Info("changed restriction number to %u", value);
-        return 0;
-    case VCD_PARAM_NEXT_VOLUME_LID2:
-        if (ChangeFlag(nextVolumeLid2, value))
-            log.Info("changing 'next volume use lid 2' to %d", nextVolumeLid2 ? 1 : 0);
-        return 0;
-    case VCD_PARAM_NEXT_VOLUME_SEQUENCE2:
-        if (ChangeFlag(nextVolumeSequence2, value))
-            log.Info("changing 'next volume use sequence 2' to %d", nextVolumeSequence2 ? 1 : 0);
-        return 0;
-    case VCD_PARAM_VCD30_MPEGAV_FOLDER:
-    case VCD_PARAM_VCD30_ENTRY_SVD:
-    case VCD_PARAM_VCD30_TRACK_SVD: {
-        bool& field = key == VCD_PARAM_VCD30_MPEGAV_FOLDER ? vcd30MpegAvFolder
-                      : key == VCD_PARAM_VCD30_ENTRY_SVD   ? vcd30EntrySvd
-                                                           : vcd30TrackSvd;
-        if ((value != 0) == field || type != VcdType::Svcd) return 0;
-        field = value != 0;
-        if (!field) return 0;
-        if (key == VCD_PARAM_VCD30_MPEGAV_FOLDER)
-            log.Warn("!! enabling deprecated VCD3.0 MPEGAV folder -- SVCD will not be IEC62107 "
-                     "compliant !!");
-        else if (key == VCD_PARAM_VCD30_ENTRY_SVD)
-            log.Warn("!! enabling deprecated VCD3.0 ENTRYSVD signature -- SVCD will not be "
-                     "IEC62107 compliant !!");
-        else
-            log.Warn("!! enabling deprecated VCD3.0 TRACK.SVD format -- SVCD will not be IEC62107 "
-                     "compliant !!");
+    if (const FlagParam* p = FindParam(kFlagParams, key)) {
+        bool& field = this->*p->field;
+        const bool flag = value != 0;
+        if (flag == field || (p->applies && !p->applies(*this))) return 0;
+        field = flag;
+        if (p->setting && flag) log.Warn("%s", p->setting);
+        if (p->changed) (log.*p->say)(p->changed, flag ? 1 : 0);
         return 0;
     }
-    case VCD_PARAM_UPDATE_SCAN_OFFSETS:
-        if ((value != 0) == updateScanOffsets || !HasCap(VCD_CAP_SVCD_FILES)) return 0;
-        updateScanOffsets = value != 0;
-        log.Debug("changing 'update scan offsets' to %d", updateScanOffsets ? 1 : 0);
-        return 0;
-    case VCD_PARAM_RELAXED_APS:
-        if (ChangeFlag(relaxedAps, value))
-            log.Info("changing 'relaxed aps' to %d", relaxedAps ? 1 : 0);
-        return 0;
-    case VCD_PARAM_LEADOUT_PAUSE:
-        if (ChangeFlag(leadoutPause, value))
-            log.Info("changing 'leadout pause' to %d", leadoutPause ? 1 : 0);
-        return 0;
-    case VCD_PARAM_TRACK_PREGAP:
-        if (value == trackPregap) return 0;
-        if (value < 1 || value > 300) {
-            log.Warn("pregap out of range, clamping to allowed range");
-            value = value < 1 ? 1 : 300;
-        }
-        if (value < 150)
-            log.Warn("track pre gap set below 150 sectors; created (s)vcd may be non-working");
-        trackPregap = value;
-        log.Info("changed pregap to %u", value);
-        return 0;
-    case VCD_PARAM_TRACK_FRONT_MARGIN:
-    case VCD_PARAM_TRACK_REAR_MARGIN: {
-        const bool front = key == VCD_PARAM_TRACK_FRONT_MARGIN;
-        std::uint32_t& field = front ? trackFrontMargin : trackRearMargin;
-        if (value == field) return 0;
-        if (value > 150) {
-            log.Warn(front ? "front margin out of range, clamping to allowed range"
-                           : "rear margin out of range, clamping to allowed range");
-            value = 150;
-        }
-        if (HasCap(VCD_CAP_MARGINS) && value < 15) {
-            if (front)
-                log.Warn("front margin set smaller than recommended (%d < 15 sectors) for disc "
-                         "type used",
-                         static_cast<int>(value));
-            else
-                log.Warn("rear margin set smaller than recommended (%d < 15 sectors) for disc "
-                         "type used",
-                         static_cast<int>(value));
-        }
-        field = value;
-        if (front)
-            log.Info("changed front margin to %u", value);
-        else
-            log.Info("changed rear margin to %u", value);
-        return 0;
-    }
-    default:
-        return -1;
-    }
+    return -1;
 }
 
 bool CVcdObj::IdTaken(const char* id) const {

@@ -64,6 +64,7 @@ void CBurnJob::BeginJobUi() {
     startTick_ = clock_.TickMs();
     stopPending_ = false;
     failureDetail_.clear();
+    succeeded_ = false;
     view_.elapsedTimer = true;
     EnableInputs(false);
     view_.promptVisible = false;
@@ -88,6 +89,11 @@ void CBurnJob::EndJobUi() {
 void CBurnJob::MarkBurned() {
     burned_ = true;
     view_.cancelCaption = "Finish";
+}
+
+void CBurnJob::LogDone() {
+    Log("Done!");
+    succeeded_ = true;
 }
 
 double CBurnJob::ElapsedSeconds() const {
@@ -259,7 +265,7 @@ void CBurnJob::OnCdBurnDone(const char* errorText, const std::string& recordedPa
     } else {
         Log("Burned the disc successfully.");
         LogRecordedPath(recordedPath);
-        Log("Done!");
+        LogDone();
         SetStatus("Burn the disc successfully.");
     }
     SetState(JobState::BurnEnded, false);
@@ -319,7 +325,6 @@ CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
     if (!Running()) return CdStartResult::Stopped;
     switch (state_) {
     case JobState::CreatingCueImage:
-        cancelBuild_ = 1;
         return CdStartResult::CancelRequested;
     case JobState::Erasing:
         // The engine's erase-done event follows an abort as after a whole erase.

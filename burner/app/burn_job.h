@@ -10,7 +10,6 @@
 #include "platform/message_boxes.h"
 #include "platform/slow_work.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -102,7 +101,7 @@ struct CdStartPieces {
 enum class CdStartResult {
     Stopped,         // refused or failed; the boxes and the log say why
     AbortRequested,  // a burn or an erase ran and the engine was asked to abort it
-    CancelRequested, // an image build ran and its cancel flag is now set
+    CancelRequested, // an image build runs: the caller cancels it
     Erasing,         // the non-empty CD-RW is being erased; the erase-done event goes on
     Burning,         // the ready image is being burned
     BuildImage,      // the disc is fit: the image is to be built next (CreatingCueImage)
@@ -150,6 +149,9 @@ class CBurnJob {
     // A burn was accepted; the dialog now closes the program with Finish.
     void MarkBurned();
     bool Burned() const { return burned_; }
+    // Logs "Done!": the disc was made. Succeeded() holds from then until the next job begins.
+    void LogDone();
+    bool Succeeded() const { return succeeded_; }
     void SetImageReady() { imageReady_ = true; }
     bool ImageReady() const { return imageReady_; }
 
@@ -160,9 +162,6 @@ class CBurnJob {
 
     // The Start / Stop / Burn button in VCD and SVCD, up to the build of the image.
     CdStartResult OnStartCd(CdStartPieces& pieces);
-    // m_nCancelBuild: written here, polled by the image builder on its thread.
-    const std::atomic<int>& CancelBuildFlag() const { return cancelBuild_; }
-    void ResetCancelBuild() { cancelBuild_ = 0; }
 
     // The CD engine's burn events, once the dialog has brought them to its own thread.
     // recordedPath: the file the Image Recorder recorded the disc into, empty for a disc.
@@ -200,10 +199,10 @@ class CBurnJob {
     BurnJobView view_;
     JobState state_ = JobState::Idle;
     bool burned_ = false;
+    bool succeeded_ = false;
     bool imageReady_ = false;
     int eraseTicks_ = 0;
     bool stopPending_ = false;
     std::string failureDetail_;
     std::uint32_t startTick_ = 0;
-    std::atomic<int> cancelBuild_{0};
 };

@@ -7,7 +7,6 @@
 // their own threads, and only the loop brings their reports to the window's thread.
 #pragma once
 
-#include "burner/app/about_box.h"
 #include "burner/app/add_files_job.h"
 #include "burner/app/mpeg_list.h"
 #include "burner/app/size_range_scale.h"
@@ -15,6 +14,7 @@
 #include "burner/writers/cd_writer.h"
 #include "engines/cd/cd_engine.h"
 #include "engines/mpgtx/mpgtx.h"
+#include "platform/about_box.h"
 #include "platform/message_boxes.h"
 #include "platform/shell_open.h"
 #include "platform/window_message.h"

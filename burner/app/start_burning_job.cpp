@@ -263,6 +263,10 @@ bool CStartBurningJob::BuildRunning() const {
     return build_ && !build_->ended;
 }
 
+bool CStartBurningJob::BuildCancelled() const {
+    return build_ && build_->Cancelled();
+}
+
 bool CStartBurningJob::CanClose() const {
     return !BuildRunning() && job_.State() != JobState::Multiplexing;
 }
@@ -650,7 +654,7 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
     case kDvdBurnSucceeded:
         job_.Log("Burned the disc successfully.");
         if (dvdWriter_) job_.LogRecordedPath(dvdWriter_->RecordedPath());
-        job_.Log("Done!");
+        job_.LogDone();
         job_.SetStatus("Burn the disc successfully.");
         job_.SetState(JobState::BurnEnded, false);
         break;

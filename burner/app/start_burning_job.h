@@ -109,7 +109,8 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     // The build; public for the tests of its steps. 0 when the thread started, -1 otherwise.
     int MakeXmlAndStartBuild();
     const std::string& XmlPath() const { return xmlPath_; }
-    unsigned BuildMessage() const { return buildMessage_; }
+    // Whether the running or last build was asked to stop: the flag the builder polls.
+    bool BuildCancelled() const;
 
   private:
     struct BuildRun;
@@ -171,7 +172,6 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     std::unique_ptr<CDvdStages> stages_;
     std::unique_ptr<platform::PrivateTempFolder> xmlFolder_;
     std::string xmlPath_;
-    unsigned buildMessage_ = 0;
     std::shared_ptr<BuildRun> build_;
     std::thread buildThread_;
     bool timer133_ = false, timer134_ = false, timer135_ = false;

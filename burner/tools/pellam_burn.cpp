@@ -7,12 +7,8 @@
 #include "burner/app/mpeg_list.h"
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
-#include "engines/cd/system_cd_engine.h"
+#include "burner/app/system_engines.h"
 #include "engines/checks/mpeg_compat.h"
-#include "engines/dvd/system_dvd_engine.h"
-#include "engines/dvdauthor/system_author_dvd.h"
-#include "engines/mjpgtools/mplex.h"
-#include "engines/mpgtx/system_mpgtx.h"
 #include "platform/drives.h"
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
@@ -26,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -94,20 +91,21 @@ int WriterNumber(const std::string& text) {
     return errno != 0 || n > 9999 ? -1 : static_cast<int>(n);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
     int mode = -1;
     std::string label, output;
     int writer = -1, tv = -1;
-    bool list = false, wide = false;
-    ConsoleBoxes boxes;
-    std::vector<std::string> files;
-    // The list holds full paths, as the main window's does.
-    auto addFile = [&files](const std::string& a) {
+    bool list = false, wide = false, erase = false;
+    std::vector<std::string> files; // full paths, as the main window's list holds them
+};
+
+// The request, or the exit status to end with at once (help, bad usage).
+std::optional<int> ParseArguments(int argc, char** argv, Request& r) {
+    auto addFile = [&r](const std::string& a) {
         std::error_code ec;
         std::filesystem::path full = std::filesystem::absolute(a, ec);
-        files.push_back(ec ? a : full.lexically_normal().string());
+        r.files.push_back(ec ? a : full.lexically_normal().string());
     };
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -119,28 +117,28 @@ int main(int argc, char** argv) {
             optionsEnd = true;
         } else if (a == "--mode") {
             std::string m = value();
-            mode = m == "vcd" ? DISC_VCD : m == "svcd" ? DISC_SVCD : m == "dvd" ? DISC_DVD : -2;
+            r.mode = m == "vcd" ? DISC_VCD : m == "svcd" ? DISC_SVCD : m == "dvd" ? DISC_DVD : -2;
         } else if (a == "--label") {
-            label = value();
+            r.label = value();
         } else if (a == "--output") {
-            output = value();
+            r.output = value();
         } else if (a == "--writer") {
             const std::string n = value();
-            writer = WriterNumber(n);
-            if (writer < 0) {
+            r.writer = WriterNumber(n);
+            if (r.writer < 0) {
                 std::fprintf(stderr,
                              "pellam-burn: --writer needs a writer's number (see --list): %s\n",
                              n.c_str());
                 return Usage(kExitUsage);
             }
         } else if (a == "--list") {
-            list = true;
+            r.list = true;
         } else if (a == "--erase") {
-            boxes.erase = true;
+            r.erase = true;
         } else if (a == "--pal" || a == "--ntsc") {
-            tv = a == "--pal" ? 1 : 0;
+            r.tv = a == "--pal" ? 1 : 0;
         } else if (a == "--wide") {
-            wide = true;
+            r.wide = true;
         } else if (a == "-h" || a == "--help") {
             return Usage(0);
         } else if (!a.empty() && a[0] == '-') {
@@ -150,157 +148,177 @@ int main(int argc, char** argv) {
             addFile(a);
         }
     }
-    if (mode < 0 || (files.empty() && !list)) return Usage(kExitUsage);
+    if (r.mode < 0 || (r.files.empty() && !r.list)) return Usage(kExitUsage);
+    return std::nullopt;
+}
 
-    DiscMode = mode;
-    g_settings.Load();
-    // The folder the settings hold now; a run that does not end with a disc leaves it there.
-    const std::string keptOutput = g_settings.outputFolder;
-    if (!output.empty()) {
-        // The job's folder is made inside it, whatever the user wrote: a relative folder is
-        // taken from where pellam-burn runs, and the disc label goes below it, never beside it.
-        if (output.front() != '/') {
-            std::error_code ec;
-            const std::filesystem::path full = std::filesystem::absolute(output, ec);
-            if (!ec) {
-                output = full.lexically_normal().string();
-                std::fprintf(stderr, "pellam-burn: output folder: %s\n", output.c_str());
-            }
-        }
-        if (output.back() != '/') output += '/';
-        // As the Select button does: a folder the settings cannot keep whole is refused.
-        const std::string refusal = FolderRefusal(output, kOtherOutputFolderAdvice);
-        if (!refusal.empty()) {
-            std::fprintf(stderr, "pellam-burn: %s\n", refusal.c_str());
-            return kExitUsage;
-        }
-        g_settings.SetOutputFolder(output);
-    } else if (!keptOutput.empty() && keptOutput.back() != '/') {
+// Takes --output into the settings as the Select button does; the exit status when refused.
+std::optional<int> TakeOutputFolder(std::string output, const std::string& keptOutput) {
+    if (output.empty()) {
         // A folder kept without its slash (a hand-edited file) is still that folder.
-        g_settings.SetOutputFolder(keptOutput + "/");
+        if (!keptOutput.empty() && keptOutput.back() != '/')
+            g_settings.SetOutputFolder(keptOutput + "/");
+        return std::nullopt;
     }
+    // The job's folder is made inside it, whatever the user wrote: a relative folder is taken
+    // from where pellam-burn runs, and the disc label goes below it, never beside it.
+    if (output.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(output, ec);
+        if (!ec) {
+            output = full.lexically_normal().string();
+            std::fprintf(stderr, "pellam-burn: output folder: %s\n", output.c_str());
+        }
+    }
+    if (output.back() != '/') output += '/';
+    // As the Select button does: a folder the settings cannot keep whole is refused.
+    const std::string refusal = FolderRefusal(output, kOtherOutputFolderAdvice);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "pellam-burn: %s\n", refusal.c_str());
+        return kExitUsage;
+    }
+    g_settings.SetOutputFolder(output);
+    return std::nullopt;
+}
 
-    // The files are checked as Add checks them, and in DVD each must also suit the files before
-    // it as the list takes it; a refused one stops everything.
+// The files are checked as Add checks them, and in DVD each must also suit the files before it
+// as the list takes it. False, with the file and its reason told, at the first one refused.
+bool CheckFiles(int mode, const std::vector<std::string>& files, CMpegList& checked) {
     const engines::DiscKind kind = mode == DISC_VCD    ? engines::DiscKind::Vcd
                                    : mode == DISC_SVCD ? engines::DiscKind::Svcd
                                                        : engines::DiscKind::Dvd;
-    CMpegList checked;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
         if (const std::string full = CdListFullReason(mode, i); !full.empty()) {
             std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), full.c_str());
-            return kExitFailed;
+            return false;
         }
         engines::MpegCheckResult r = engines::CheckMpegFile(f, kind);
         if (r.ok && mode == DISC_DVD) r.reason = checked.DvdFormatRefusal(r.facts.dvd);
         if (!r.reason.empty()) {
             std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), r.reason.c_str());
-            return kExitFailed;
+            return false;
         }
         if (mode == DISC_DVD)
             checked.AddRowDvd(f, r.facts.fileSize, r.facts.width, r.facts.height, r.facts.frameRate,
                               r.facts.seconds, r.facts.dvd);
     }
+    return true;
+}
+
+// The writer and the options the dialog would take; the exit status to end with when the run
+// stops here (--list shown, or an option refused).
+std::optional<int> SetUpJob(CStartBurningJob& job, const Request& r) {
+    if (r.list) {
+        for (int i = 0; i < job.writers.GetCount(); ++i)
+            std::printf("%d%s %s\n", i, i == job.writers.GetCurSel() ? "*" : " ",
+                        job.writers.rows[i].c_str());
+        return kExitDone;
+    }
+    if (r.writer >= job.writers.GetCount()) {
+        std::fprintf(stderr, "pellam-burn: there is no writer %d (see --list)\n", r.writer);
+        return Usage(kExitUsage);
+    }
+    if (r.writer >= 0) {
+        job.writers.SetCurSel(r.writer);
+    } else if (job.writers.GetCount() > 0 && job.writers.GetCurSel() < 0) {
+        job.writers.SetCurSel(0);
+    }
+    if (!r.label.empty()) job.label = r.label;
+    // The disc follows the files; an option that contradicts them is refused as the dialog
+    // refuses the click.
+    if (r.mode == DISC_DVD && ((r.tv >= 0 && !job.OnTvType(r.tv)) || (r.wide && !job.OnAspect(1))))
+        return kExitUsage;
+    return std::nullopt;
+}
+
+// Presses Start and runs the job to its end, printing its log; a signal asks it to stop as the
+// Stop button does. The exit status follows how the job ended.
+int RunJob(CStartBurningJob& job, platform::ManualMessageLoop& loop) {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::size_t shown = 0;
+    auto print = [&] {
+        const std::string& log = job.View().log;
+        if (log.size() < shown) shown = 0; // the log was cleared
+        while (shown < log.size()) {
+            std::size_t end = log.find("\r\n", shown);
+            if (end == std::string::npos) break;
+            std::printf("%s\n", log.substr(shown, end - shown).c_str());
+            shown = end + 2;
+        }
+        std::fflush(stdout);
+    };
+    job.OnStart();
+    // A signal only ever stops: it never presses Start, whatever state the job is in.
+    CStopRequest stop;
+    std::string status;
+    while (job.Job().State() != JobState::Idle || job.BuildRunning()) {
+        loop.PumpWait(std::chrono::milliseconds(100));
+        loop.Advance(100);
+        print();
+        if (job.View().status != status && isatty(fileno(stderr))) {
+            status = job.View().status;
+            std::fprintf(stderr, "\r\033[K%s", status.c_str());
+        }
+        if (g_stop) stop.Ask();
+        std::string said;
+        if (stop.Poll(job, said) != CStopRequest::Step::None && !said.empty())
+            std::fprintf(stderr, "pellam-burn: %s\n", said.c_str());
+    }
+    if (isatty(fileno(stderr))) std::fprintf(stderr, "\r\033[K");
+    print();
+    if (job.Job().Succeeded()) return kExitDone;
+    return stop.Given() ? kExitStopped : kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Request request;
+    if (const std::optional<int> end = ParseArguments(argc, argv, request)) return *end;
+    const int mode = request.mode;
+
+    DiscMode = mode;
+    g_settings.Load();
+    // The folder the settings hold now; a run that does not end with a disc leaves it there.
+    const std::string keptOutput = g_settings.outputFolder;
+    if (const std::optional<int> end = TakeOutputFolder(request.output, keptOutput)) return *end;
+
+    CMpegList checked;
+    if (!CheckFiles(mode, request.files, checked)) return kExitFailed;
 
     platform::DlLibraryLoader loader;
     platform::LibraryHandle mjpg = nullptr;
-    engines::MplexEntry mplexEntry = nullptr;
     if (mode == DISC_DVD) {
         mjpg = loader.Load(kMjpgToolsLibrary);
-        if (mjpg)
-            mplexEntry = reinterpret_cast<engines::MplexEntry>(loader.Symbol(mjpg, kMplexEntry));
-        if (!mplexEntry) {
+        if (!mjpg || !loader.Symbol(mjpg, kMplexEntry)) {
             std::fprintf(stderr, "pellam-burn: cannot load %s\n", kMjpgToolsLibrary);
             return kExitFailed;
         }
     }
-    engines::EntryMultiplexer multiplexer(mplexEntry,
-                                          mjpg ? reinterpret_cast<engines::MplexErrorEntry>(
-                                                     loader.Symbol(mjpg, engines::kMplexErrorEntry))
-                                               : nullptr,
-                                          mjpg ? reinterpret_cast<engines::MplexAbortEntry>(
-                                                     loader.Symbol(mjpg, engines::kMplexAbortEntry))
-                                               : nullptr);
-    auto cd = mode == DISC_DVD ? nullptr : engines::MakeSystemCdEngine();
-    auto dvd = mode == DISC_DVD ? engines::MakeSystemDvdEngine() : nullptr;
-    auto mpgtx = mode == DISC_DVD ? engines::MakeSystemMpgtx() : nullptr;
-    auto author = mode == DISC_DVD ? engines::MakeSystemDvdAuthor() : nullptr;
+    const SystemEngines engineSet = MakeSystemEngines(mode, loader, mjpg);
 
     platform::ManualMessageLoop loop;
     CBurnClock clock;
+    ConsoleBoxes boxes;
+    boxes.erase = request.erase;
     ConsoleHost host;
-    StartBurningServices services{clock, boxes, host, g_settings, mode, files};
+    StartBurningServices services{clock, boxes, host, g_settings, mode, request.files};
     services.listFormat = checked.DvdListFormat();
-    services.cdEngine = cd.get();
-    services.dvdEngine = dvd.get();
-    services.mpgtx = mpgtx.get();
-    services.multiplexer = &multiplexer;
-    services.author = author.get();
-    int exitCode = 1;
+    services.cdEngine = engineSet.cd.get();
+    services.dvdEngine = engineSet.dvd.get();
+    services.mpgtx = engineSet.mpgtx.get();
+    services.multiplexer = engineSet.multiplexer.get();
+    services.author = engineSet.author.get();
+    int exitCode = kExitFailed;
     {
         CStartBurningJob job(services);
         host.job = &job.Job();
         job.AttachLoop(&loop);
         job.OnInitDialog(platform::ListDrives());
-        if (list) {
-            for (int i = 0; i < job.writers.GetCount(); ++i)
-                std::printf("%d%s %s\n", i, i == job.writers.GetCurSel() ? "*" : " ",
-                            job.writers.rows[i].c_str());
-            return kExitDone;
-        }
-        if (writer >= job.writers.GetCount()) {
-            std::fprintf(stderr, "pellam-burn: there is no writer %d (see --list)\n", writer);
-            return Usage(kExitUsage);
-        }
-        if (writer >= 0) {
-            job.writers.SetCurSel(writer);
-        } else if (job.writers.GetCount() > 0 && job.writers.GetCurSel() < 0) {
-            job.writers.SetCurSel(0);
-        }
-        if (!label.empty()) job.label = label;
-        // The disc follows the files; an option that contradicts them is refused as the
-        // dialog refuses the click.
-        if (mode == DISC_DVD && ((tv >= 0 && !job.OnTvType(tv)) || (wide && !job.OnAspect(1))))
-            return kExitUsage;
-
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::size_t shown = 0;
-        auto print = [&] {
-            const std::string& log = job.View().log;
-            if (log.size() < shown) shown = 0; // the log was cleared
-            while (shown < log.size()) {
-                std::size_t end = log.find("\r\n", shown);
-                if (end == std::string::npos) break;
-                std::printf("%s\n", log.substr(shown, end - shown).c_str());
-                shown = end + 2;
-            }
-            std::fflush(stdout);
-        };
-        job.OnStart();
-        // A signal only ever stops: it never presses Start, whatever state the job is in.
-        CStopRequest stop;
-        std::string status;
-        while (job.Job().State() != JobState::Idle || job.BuildRunning()) {
-            loop.PumpWait(std::chrono::milliseconds(100));
-            loop.Advance(100);
-            print();
-            if (job.View().status != status && isatty(fileno(stderr))) {
-                status = job.View().status;
-                std::fprintf(stderr, "\r\033[K%s", status.c_str());
-            }
-            if (g_stop) stop.Ask();
-            std::string said;
-            if (stop.Poll(job, said) != CStopRequest::Step::None && !said.empty())
-                std::fprintf(stderr, "pellam-burn: %s\n", said.c_str());
-        }
-        if (isatty(fileno(stderr))) std::fprintf(stderr, "\r\033[K");
-        print();
-        const std::string& log = job.View().log;
-        const bool done =
-            job.Burned() && log.size() >= 7 && log.rfind("Done!\r\n") == log.size() - 7;
-        exitCode = done ? kExitDone : stop.Given() ? kExitStopped : kExitFailed;
+        if (const std::optional<int> end = SetUpJob(job, request)) return *end;
+        exitCode = RunJob(job, loop);
     }
     // The output folder is kept only for a disc that was made with it.
     if (exitCode != kExitDone) g_settings.SetOutputFolder(keptOutput);

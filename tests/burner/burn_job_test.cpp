@@ -427,6 +427,11 @@ TEST(BurnJob, CdBurnDoneEndsTheJobEitherWay) {
         EXPECT_EQ(job.View().startCaption, "Burn");
         EXPECT_TRUE(job.View().cancelEnabled);
         EXPECT_EQ(job.View().prompt, kPromptBurnAnother);
+        // What the command line's exit status is taken from; a new job starts without it.
+        const bool done = c.log.back() == "Done!";
+        EXPECT_EQ(job.Succeeded(), done);
+        job.SetState(4, true);
+        EXPECT_FALSE(job.Succeeded());
     }
 }
 
@@ -676,7 +681,6 @@ TEST(BurnJobStart, StopAsksBeforeAbortingTheRunningStage) {
             rig.boxes.Answer(answer);
             EXPECT_EQ(rig.Start(), ok ? CdStartResult::CancelRequested : CdStartResult::Stopped);
             EXPECT_EQ(rig.boxes.Texts(), std::vector<std::string>{kAbortBuildQuestion});
-            EXPECT_EQ(rig.job.CancelBuildFlag().load(), ok ? 1 : 0);
             EXPECT_TRUE(rig.engine.Calls().empty());
         }
     }
@@ -710,7 +714,6 @@ TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
         std::function<void(StartRig&)> change; // what the job did while the question was open
         CdStartResult result;
         std::vector<std::string> calls;
-        int cancelFlag;
         const char* question;
     } cases[] = {
         {"the build ended and the burn began",
@@ -718,28 +721,24 @@ TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
          [](StartRig& r) { r.job.OnBuildState(false, 0, r.writer, "/job/VideoCD.cue", "My VCD"); },
          CdStartResult::AbortRequested,
          {"Abort"},
-         0,
          kAbortBuildQuestion},
         {"the build failed",
          JobState::CreatingCueImage,
          [](StartRig& r) { r.job.OnBuildState(false, 1, r.writer, "/job/VideoCD.cue", "My VCD"); },
          CdStartResult::Stopped,
          {},
-         0,
          kAbortBuildQuestion},
         {"the burn ended",
          JobState::Burning,
          [](StartRig& r) { r.job.OnCdBurnDone(""); },
          CdStartResult::Stopped,
          {},
-         0,
          kAbortBurnQuestion},
         {"the build still runs",
          JobState::CreatingCueImage,
          [](StartRig&) {},
          CdStartResult::CancelRequested,
          {},
-         1,
          kAbortBuildQuestion},
     };
     for (const Case& c : cases) {
@@ -760,7 +759,6 @@ TEST(BurnJobStart, StopStopsWhatRunsAtTheAnswer) {
         EXPECT_EQ(
             std::vector<std::string>(calls.begin() + static_cast<long>(callsBefore), calls.end()),
             c.calls);
-        EXPECT_EQ(rig.job.CancelBuildFlag().load(), c.cancelFlag);
     }
 }
 

@@ -457,8 +457,10 @@ TEST_F(CdJobTest, StopDuringTheBuildStopsTheBuilder) {
     job->OnStart();
     EXPECT_EQ(boxes.Texts().back(), kAbortBuildQuestion);
     EXPECT_EQ(job->Job().State(), JobState::CreatingCueImage);
+    EXPECT_FALSE(job->BuildCancelled());
     boxes.Answer(IDOK);
     job->OnStart();
+    EXPECT_TRUE(job->BuildCancelled());
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
     EXPECT_EQ(Log(), (std::vector<std::string>{"Starting...", "Creating the cue image...",
                                                "Failed to create the cue image.", "Failed!"}));

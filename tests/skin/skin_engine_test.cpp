@@ -1,4 +1,3 @@
-#include "skin/burner_skin_engine.h"
 #include "skin/skin_engine.h"
 
 #include "skin_test_app.h"
@@ -103,17 +102,6 @@ TEST_F(SkinEngineTest, StartsOnceLoadsOnlyItsOwnSkinResourceAndShutsDownOnce) {
     EXPECT_EQ(skin::ShutdownEngine(), 1);
     EXPECT_EQ(skin::ShutdownEngine(), 0);
     EXPECT_EQ(skin::GetLastError(), skin::SKIN_E_NOT_STARTED);
-}
-
-TEST_F(SkinEngineTest, TheBurnersStartUpDrivesTheEngineThroughItsInterface) {
-    skin::BurnerSkinEngine engine;
-    SkinEngine& startUp = engine;
-    EXPECT_NE(startUp.Start(), 0);
-    EXPECT_EQ(startUp.LoadSkinFromResource(nullptr, 129, "RT_SKINMAGIC"), 1);
-    EXPECT_TRUE(skin::IsStarted());
-    EXPECT_EQ(startUp.Shutdown(), 1);
-    EXPECT_FALSE(skin::IsStarted());
-    EXPECT_EQ(startUp.Shutdown(), 0);
 }
 
 TEST_F(SkinEngineTest, ErrorCodesBelongToTheCallingThreadAndOtherThreadsAreRefused) {

@@ -2,7 +2,7 @@
 // support mail address, and OK.
 #pragma once
 
-#include "burner/app/about_box.h"
+#include "platform/about_box.h"
 
 #include <QDialog>
 

@@ -3,11 +3,7 @@
 #include "burner/app/qt/burner_dlg.h"
 #include "burner/app/qt/screenshots.h"
 #include "burner/app/qt/start_burning_launch.h"
-#include "engines/cd/system_cd_engine.h"
-#include "engines/dvd/system_dvd_engine.h"
-#include "engines/dvdauthor/system_author_dvd.h"
-#include "engines/mjpgtools/mplex.h"
-#include "engines/mpgtx/system_mpgtx.h"
+#include "burner/app/system_engines.h"
 #include "platform/library_loader.h"
 #include "platform/program_folder.h"
 
@@ -20,28 +16,8 @@ QtBurnerDialogHost::QtBurnerDialogHost(platform::MessageBoxes& boxes, platform::
 
 int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
     const bool dvd = DiscMode == DISC_DVD;
-    // One process serves one disc type, so only its engines are started.
-    std::unique_ptr<engines::CdEngine> cd;
-    std::unique_ptr<engines::DvdEngine> dvdEngine;
-    std::unique_ptr<engines::Mpgtx> mpgtx;
-    std::unique_ptr<engines::DvdAuthor> author;
-    std::unique_ptr<engines::Multiplexer> multiplexer;
-    if (dvd) {
-        dvdEngine = engines::MakeSystemDvdEngine();
-        mpgtx = engines::MakeSystemMpgtx();
-        author = engines::MakeSystemDvdAuthor();
-        platform::DlLibraryLoader loader;
-        multiplexer = std::make_unique<engines::EntryMultiplexer>(
-            reinterpret_cast<engines::MplexEntry>(g_pfnMplex),
-            g_hMjpgTools ? reinterpret_cast<engines::MplexErrorEntry>(
-                               loader.Symbol(g_hMjpgTools, engines::kMplexErrorEntry))
-                         : nullptr,
-            g_hMjpgTools ? reinterpret_cast<engines::MplexAbortEntry>(
-                               loader.Symbol(g_hMjpgTools, engines::kMplexAbortEntry))
-                         : nullptr);
-    } else {
-        cd = engines::MakeSystemCdEngine();
-    }
+    platform::DlLibraryLoader loader;
+    const SystemEngines engineSet = MakeSystemEngines(DiscMode, loader, g_hMjpgTools);
 
     // Screenshot mode shows, saves and closes every modal window instead of running it.
     const QString prefix = dvd ? "dvd" : DiscMode == DISC_SVCD ? "svcd" : "vcd";
@@ -49,8 +25,8 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
     std::function<void(QDialog&)> runModal;
     if (!screenshotDir.empty()) runModal = ScreenshotModal(dir, prefix);
     BurnerDlgServices services{DiscMode, title, boxes_, shell_, loop_};
-    services.cdEngine = cd.get();
-    services.mpgtx = mpgtx.get();
+    services.cdEngine = engineSet.cd.get();
+    services.mpgtx = engineSet.mpgtx.get();
     services.appFolder = platform::GetAppFolder();
     services.startBurning = [&](QWidget* parent, const std::vector<std::string>& paths,
                                 const engines::DvdFormat& listFormat) {
@@ -60,11 +36,11 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         launch.listFormat = listFormat;
         launch.settings = &settings_;
         launch.boxes = &boxes_;
-        launch.cdEngine = cd.get();
-        launch.dvdEngine = dvdEngine.get();
-        launch.mpgtx = mpgtx.get();
-        launch.multiplexer = multiplexer.get();
-        launch.author = author.get();
+        launch.cdEngine = engineSet.cd.get();
+        launch.dvdEngine = engineSet.dvd.get();
+        launch.mpgtx = engineSet.mpgtx.get();
+        launch.multiplexer = engineSet.multiplexer.get();
+        launch.author = engineSet.author.get();
         launch.runModal = runModal;
         return RunStartBurning(parent, launch);
     };

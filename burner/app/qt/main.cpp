@@ -3,13 +3,13 @@
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/qt/burner_dialog_host.h"
+#include "burner/app/qt/burner_skin_engine.h"
 #include "platform/library_loader.h"
 #include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
 #include "platform/registry.h"
 #include "platform/shell_open.h"
-#include "skin/burner_skin_engine.h"
 
 #include <QApplication>
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     platform::DesktopRegistry registry;
     platform::DlLibraryLoader loader;
     platform::DesktopShell shell;
-    skin::BurnerSkinEngine skinEngine;
+    BurnerSkinEngine skinEngine;
     QtBurnerDialogHost host(boxes, shell, loop, g_settings);
 
     std::vector<const char*> args;

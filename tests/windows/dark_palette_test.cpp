@@ -3,7 +3,6 @@
 // what lies behind it, as rendered.
 #include "skin_test_app.h"
 
-#include "burner/app/about_box.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/invalid_file_view.h"
 #include "burner/app/qt/about_dlg.h"
@@ -19,6 +18,7 @@
 #include "engines/mjpgtools/fake_mplex.h"
 #include "engines/mpgtx/fake_mpgtx.h"
 #include "launcher/launcher_wnd.h"
+#include "platform/about_box.h"
 #include "platform/drives.h"
 #include "platform/message_boxes.h"
 #include "platform/qt/qt_message_loop.h"

@@ -1,9 +1,7 @@
-// The burner start-up's view of the skin engine, served by the engine of this folder.
+// The burner start-up's view of the skin engine, served by the skin library's engine.
 #pragma once
 
 #include "burner/app/burner_startup.h"
-
-namespace skin {
 
 class BurnerSkinEngine : public SkinEngine {
   public:
@@ -11,5 +9,3 @@ class BurnerSkinEngine : public SkinEngine {
     int LoadSkinFromResource(const void* module, int resource, const char* type) override;
     int Shutdown() override;
 };
-
-} // namespace skin

@@ -1,11 +1,9 @@
-#include "skin/burner_skin_engine.h"
+#include "burner/app/qt/burner_skin_engine.h"
 
 #include "skin/skin_engine.h"
 
-namespace skin {
-
 int BurnerSkinEngine::Start() {
-    return StartEngine(nullptr, "Vandrel");
+    return skin::StartEngine(nullptr, "Vandrel");
 }
 
 int BurnerSkinEngine::LoadSkinFromResource(const void* module, int resource, const char* type) {
@@ -13,7 +11,5 @@ int BurnerSkinEngine::LoadSkinFromResource(const void* module, int resource, con
 }
 
 int BurnerSkinEngine::Shutdown() {
-    return ShutdownEngine();
+    return skin::ShutdownEngine();
 }
-
-} // namespace skin

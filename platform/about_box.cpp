@@ -1,4 +1,4 @@
-#include "burner/app/about_box.h"
+#include "platform/about_box.h"
 
 #include "platform/ini_file.h"
 #include "support/regular_file.h"
