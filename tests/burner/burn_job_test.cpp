@@ -430,7 +430,7 @@ TEST(BurnJob, CdBurnDoneEndsTheJobEitherWay) {
         // What the command line's exit status is taken from; a new job starts without it.
         const bool done = c.log.back() == "Done!";
         EXPECT_EQ(job.Succeeded(), done);
-        job.SetState(4, true);
+        job.SetState(JobState::Burning, true);
         EXPECT_FALSE(job.Succeeded());
     }
 }
