@@ -296,20 +296,20 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
     const std::uint8_t* payload = pack.bytes.data() + packet.payloadOffset;
     const std::size_t n = packet.payloadLength;
     const std::uint8_t id = packet.streamId;
-    if (id == 0xE0) {
+    if (id == ps::kVideoId) {
         s.video.Feed(payload, n);
         if (packet.hasPts) {
             if (!s.videoPts || packet.pts < s.videoMinPts) s.videoMinPts = packet.pts;
             if (!s.videoPts || packet.pts > s.videoMaxPts) s.videoMaxPts = packet.pts;
             s.videoPts = true;
         }
-    } else if (id >= 0xE1) {
+    } else if (id > ps::kVideoId) {
         AddOnce(s.otherVideo, id);
-    } else if (id >= 0xC0) {
+    } else if (id >= ps::kAudioId) {
         AudioStream& a = AudioOf(s, id, -1);
         a.codec = AudioCodec::Mpeg;
         if (!a.headerFound) ReadMpegAudioHeader(a, payload, n);
-    } else if (id == 0xBD && packet.subStreamId >= 0) {
+    } else if (id == ps::kPrivateStream1Id && packet.subStreamId >= 0) {
         int sub = packet.subStreamId;
         if (sub >= 0x80 && sub <= 0x8F) {
             AudioStream& a = AudioOf(s, id, sub);

@@ -175,7 +175,8 @@ PsResult ProgramStreamReader::Next(PsPack& pack) {
             len += 4;
             break;
         }
-        if ((code >> 8) != 1 || (code & 0xFF) < 0xBB) break; // not a packet: the next call resyncs
+        if ((code >> 8) != 1 || (code & 0xFF) < ps::kSystemHeaderId)
+            break; // not a packet: the next call resyncs
         if (!Ensure(len + ps::kPacketPrefixLength)) {
             Fail("The file is cut short inside a packet at byte %lld.",
                  pack.offset + static_cast<long long>(len));

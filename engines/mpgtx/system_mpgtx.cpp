@@ -3,6 +3,7 @@
 #include "engines/checks/mpeg_compat.h"
 #include "engines/checks/program_stream.h"
 #include "engines/mjpgtools/system_mplex.h"
+#include "vcdbuild/ps_layer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -126,8 +127,8 @@ struct AudioTrack {
 enum class AudioKind { None, Mpeg, Ac3, Lpcm };
 
 AudioKind KindOf(const PsPacket& p) {
-    if (p.streamId >= 0xC0 && p.streamId <= 0xDF) return AudioKind::Mpeg;
-    if (p.streamId != 0xBD) return AudioKind::None;
+    if (p.streamId >= ps::kAudioId && p.streamId < ps::kVideoId) return AudioKind::Mpeg;
+    if (p.streamId != ps::kPrivateStream1Id) return AudioKind::None;
     if (p.subStreamId >= 0x80 && p.subStreamId <= 0x87) return AudioKind::Ac3;
     if (p.subStreamId >= 0xA0 && p.subStreamId <= 0xA7) return AudioKind::Lpcm;
     return AudioKind::None;
@@ -209,7 +210,7 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
         for (const PsPacket& p : pack.packets) {
             const std::uint8_t* data = pack.bytes.data() + p.payloadOffset;
             std::size_t n = p.payloadLength;
-            if (p.streamId == 0xE0) {
+            if (p.streamId == ps::kVideoId) {
                 if (!video.Write(data, n)) {
                     error = video.Failure();
                     break;
@@ -243,7 +244,9 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
                 }
                 track = &t;
             }
-            std::size_t skip = p.streamId != 0xBD ? 0 : track->lpcm ? kLpcmHeader : kPrivateHeader;
+            std::size_t skip = p.streamId != ps::kPrivateStream1Id ? 0
+                               : track->lpcm                       ? kLpcmHeader
+                                                                   : kPrivateHeader;
             skip = n < skip ? n : skip;
             if (!track->out->Write(data + skip, n - skip)) {
                 error = track->out->Failure();
