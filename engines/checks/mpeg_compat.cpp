@@ -163,6 +163,7 @@ class VideoElementaryScan {
     static constexpr std::uint8_t kExtensionCode = ps::kExtensionStart & 0xFF;
     // A sequence or picture coding extension: its identifier and the fields read here.
     static constexpr std::size_t kExtensionLength = 6;
+    static_assert(ps::kPictureFormatLength <= kExtensionLength);
 
     std::uint32_t state_ = 0xFFFFFFFF; // the last four bytes seen
     bool codeNext_ = false;
