@@ -89,7 +89,7 @@ struct PesHeader {
     bool hasDts = false;
     std::uint64_t pts = 0; // 90 kHz ticks
     std::uint64_t dts = 0;
-    std::size_t payloadOffset = 0; // from the start of `body`; may lie past it when Truncated
+    std::size_t payloadOffset = 0; // from the start of `body`; may lie past its end
     int missingMarkers = 0;
 };
 
