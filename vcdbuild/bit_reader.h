@@ -2,6 +2,8 @@
 // bits and set overrun(), so a parser can check once after a run of fields instead of before each.
 #pragma once
 
+#include "support/byte_order.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -52,11 +54,6 @@ class BitReader {
     bool overrun_ = false;
 };
 
-// Big-endian loads for byte-aligned fields; callers check the length first.
-inline std::uint32_t LoadBE32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           p[3];
-}
-inline std::uint16_t LoadBE16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
+// Byte-aligned fields are read with the support library's loads; callers check the length first.
+using support::LoadBE16;
+using support::LoadBE32;

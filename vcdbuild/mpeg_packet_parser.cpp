@@ -1,25 +1,23 @@
 #include "mpeg_packet_parser.h"
 
 #include "bit_reader.h"
+#include "ps_layer.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr std::uint32_t kPictureStart = 0x00000100;
-constexpr std::uint32_t kUserDataStart = 0x000001B2;
-constexpr std::uint32_t kSequenceStart = 0x000001B3;
-constexpr std::uint32_t kGopStart = 0x000001B8;
-constexpr std::uint32_t kProgramEnd = 0x000001B9;
-constexpr std::uint32_t kPackStart = 0x000001BA;
-constexpr std::uint32_t kSystemHeaderStart = 0x000001BB;
-constexpr std::uint32_t kPrivateStream1 = 0x000001BD;
-constexpr std::uint32_t kPaddingStart = 0x000001BE;
-
-constexpr std::uint8_t kSystemHeaderId = 0xBB;
-constexpr std::uint8_t kPaddingId = 0xBE;
-constexpr std::uint8_t kAudioId = 0xC0;
-constexpr std::uint8_t kVideoId = 0xE0;
+using ps::kAudioId;
+using ps::kGopStart;
+using ps::kPackStart;
+using ps::kPaddingId;
+using ps::kPictureStart;
+using ps::kPrivateStream1;
+using ps::kProgramEnd;
+using ps::kSequenceStart;
+using ps::kSystemHeaderId;
+using ps::kUserDataStart;
+using ps::kVideoId;
 
 constexpr std::uint8_t kScanInfoTag = 0x10;
 constexpr std::uint8_t kCaptionTag = 0x11;
@@ -27,13 +25,11 @@ constexpr std::size_t kScanInfoLength = 14;
 constexpr std::uint32_t kScanWarningLimit = 8;
 constexpr std::uint32_t kScanWarningsSilenced = 9;
 
-constexpr double kPtsClock = 90000.0;
-
 const char* const kScanFieldNames[4] = {"previous_I_offset", "next_I_offset", "backward_I_offset",
                                         "forward_I_offset"};
 
 bool IsPacketCode(std::uint32_t code) {
-    return code == kSystemHeaderStart || code == kPrivateStream1 || code == kPaddingStart ||
+    return code == ps::kSystemHeaderStart || code == kPrivateStream1 || code == ps::kPaddingStart ||
            (code >= 0x000001C0 && code <= 0x000001C2) || (code >= 0x000001E0 && code <= 0x000001E2);
 }
 
@@ -49,23 +45,13 @@ class PackParser {
     std::size_t Run();
 
   private:
-    void Marker(BitReader& r) {
-        unsigned bit = r.ReadBit();
-        if (!bit && !r.overrun()) log_.Debug("mpeg: some marker is not set...");
-    }
-    // 33-bit time stamp after its 4-bit prefix: 3 bits, marker, 15 bits, marker, 15 bits, marker.
-    std::uint64_t TimeStamp(BitReader& r) {
-        std::uint64_t v = static_cast<std::uint64_t>(r.Read(3)) << 30;
-        Marker(r);
-        v |= static_cast<std::uint64_t>(r.Read(15)) << 15;
-        Marker(r);
-        v |= r.Read(15);
-        Marker(r);
-        return v;
+    void LogMissingMarkers(int count) {
+        for (int i = 0; i < count; ++i)
+            log_.Debug("mpeg: some marker is not set...");
     }
 
     void SetVersion(MpegVersion v);
-    std::size_t PackHeader();
+    bool PackHeader(std::size_t& pos);
     void MarkStream(std::uint8_t id);
     void SystemHeader(const std::uint8_t* body, std::size_t len);
     int PesHeader(const std::uint8_t* body, std::size_t len);
@@ -138,7 +124,10 @@ std::size_t PackParser::Run() {
             pos += 4;
         } else if (code == kPackStart) {
             if (pos != 0) return pos;
-            pos += PackHeader();
+            if (!PackHeader(pos)) {
+                --st_.packets;
+                return 0;
+            }
         } else if (IsPacketCode(code)) {
             std::size_t size = pos + 6 <= length_ ? LoadBE16(pack_ + pos + 4) : 0;
             if (pos + 6 + size > length_) {
@@ -178,43 +167,30 @@ void PackParser::SetVersion(MpegVersion v) {
         log_.Warn("mixed mpeg versions?");
 }
 
-// Returns the length of the pack header, start code included.
-std::size_t PackParser::PackHeader() {
-    BitReader r(pack_, length_, 32);
-    std::uint32_t kind = r.Peek(4);
-    std::uint64_t scr = 0;
-    std::uint32_t mux = 0;
-    std::size_t headerLength = 0;
-    if (kind == 2) {
-        SetVersion(MPEG_VERSION_1);
-        r.Skip(4);
-        scr = TimeStamp(r);
-        Marker(r);
-        mux = r.Read(22);
-        Marker(r);
-        headerLength = 12;
-    } else if ((kind >> 2) == 1) {
-        SetVersion(MPEG_VERSION_2);
-        r.Skip(2);
-        std::uint64_t base = TimeStamp(r);
-        std::uint32_t ext = r.Read(9);
-        Marker(r);
-        mux = r.Read(22);
-        Marker(r);
-        Marker(r);
-        r.Skip(5);
-        std::uint32_t stuffing = r.Read(3);
-        scr = base * 300 + ext;
-        headerLength = 14 + stuffing;
-    } else {
+// Steps `pos` past the pack header at the start of the pack; false when the header is cut off
+// by the end of the buffer, whose values would be made up.
+bool PackParser::PackHeader(std::size_t& pos) {
+    ps::PackHeader h;
+    switch (ps::ParsePackHeader(pack_, length_, h)) {
+    case ps::Parse::Truncated:
+        log_.Warn("pack header beyond buffer (buflen = %d) -- stream may be truncated!",
+                  static_cast<int>(length_));
+        return false;
+    case ps::Parse::Unknown:
         log_.Warn("packet not recognized as either version 1 or 2 (%d) -- assuming v1",
-                  static_cast<int>(kind));
-        return 4;
+                  static_cast<int>(h.versionBits));
+        pos += ps::kStartCodeLength;
+        return true;
+    case ps::Parse::Ok:
+        break;
     }
-    pkt_.scr = scr;
-    pkt_.muxRate = mux * 400;
-    st_.muxRate = mux * 400;
-    return headerLength;
+    SetVersion(h.version == 1 ? MPEG_VERSION_1 : MPEG_VERSION_2);
+    LogMissingMarkers(h.missingMarkers);
+    pkt_.scr = h.scr;
+    pkt_.muxRate = h.muxRate * 400;
+    st_.muxRate = h.muxRate * 400;
+    pos += h.length;
+    return true;
 }
 
 void PackParser::MarkStream(std::uint8_t id) {
@@ -242,56 +218,20 @@ void PackParser::SystemHeader(const std::uint8_t* body, std::size_t len) {
 }
 
 int PackParser::PesHeader(const std::uint8_t* body, std::size_t len) {
-    BitReader r(body, len);
-    MpegVersion form;
-    std::size_t payload;
-    bool hasPts = false;
-    std::uint64_t pts = 0;
-    if (r.Peek(2) == 2) {
-        form = MPEG_VERSION_2;
-        r.Skip(8);
-        std::uint32_t flags = r.Read(2);
-        r.Skip(6);
-        payload = r.Read(8) + 3;
-        if (flags == 2 || flags == 3) {
-            r.Skip(4);
-            pts = TimeStamp(r);
-            hasPts = true;
-            if (flags == 3) {
-                r.Skip(4);
-                TimeStamp(r);
-            }
-        }
-    } else {
-        form = MPEG_VERSION_1;
-        std::size_t i = 0;
-        while (i < len && body[i] == 0xFF)
-            ++i;
-        r = BitReader(body, len, i * 8);
-        if (r.Peek(2) == 1) r.Skip(16);
-        std::uint32_t code = r.Read(4);
-        if (code == 0) {
-            r.Skip(4);
-        } else if (code == 2 || code == 3) {
-            pts = TimeStamp(r);
-            hasPts = true;
-            if (code == 3) {
-                r.Skip(4);
-                TimeStamp(r);
-            }
-        } else {
-            log_.Error("error in mpeg1 stream");
-            return -1;
-        }
-        payload = r.BitPosition() / 8;
+    ps::PesHeader h;
+    const ps::Parse result = ps::ParsePesHeader(body, len, h);
+    if (result == ps::Parse::Unknown) {
+        log_.Error("error in mpeg1 stream");
+        return -1;
     }
+    LogMissingMarkers(h.missingMarkers);
     // A header cut short by the end of the packet carries no usable time stamp.
-    if (r.overrun()) return -1;
-    if (hasPts) {
+    if (result == ps::Parse::Truncated) return -1;
+    if (h.hasPts) {
         // The 33-bit stamps wrap after about 26.5 hours: each is taken as the value nearest to
         // the one before, so a stream that crosses the wrap keeps counting up.
-        constexpr std::int64_t kPtsPeriod = std::int64_t{1} << 33;
-        std::int64_t ticks = static_cast<std::int64_t>(pts);
+        constexpr std::int64_t kPtsPeriod = ps::kTimeStampPeriod;
+        std::int64_t ticks = static_cast<std::int64_t>(h.pts);
         if (st_.ptsReference) {
             while (ticks - st_.lastPtsTicks > kPtsPeriod / 2)
                 ticks -= kPtsPeriod;
@@ -300,7 +240,7 @@ int PackParser::PesHeader(const std::uint8_t* body, std::size_t len) {
         }
         st_.ptsReference = true;
         st_.lastPtsTicks = ticks;
-        double t = static_cast<double>(ticks) / kPtsClock;
+        double t = static_cast<double>(ticks) / ps::kClockRate;
         pkt_.hasPts = true;
         pkt_.pts = t;
         if (!st_.seenPts) {
@@ -312,9 +252,10 @@ int PackParser::PesHeader(const std::uint8_t* body, std::size_t len) {
             if (t > st_.maxPts) st_.maxPts = t;
         }
     }
+    const MpegVersion form = h.version == 1 ? MPEG_VERSION_1 : MPEG_VERSION_2;
     if (form != st_.version)
         log_.Warn("pack header mpeg version does not match pes header mpeg version");
-    return static_cast<int>(payload);
+    return static_cast<int>(h.payloadOffset);
 }
 
 void PackParser::Audio(int index, const std::uint8_t* body, std::size_t len) {
@@ -346,29 +287,13 @@ void PackParser::Audio(int index, const std::uint8_t* body, std::size_t len) {
     }
 }
 
-// The position of the first 00 00 01 prefix at or after `pos` that has a whole start code
-// (four bytes) before `len`, or `len` when there is none. memchr finds the 01 bytes, which are
-// rare in coded picture data.
-std::size_t FindStartCode(const std::uint8_t* data, std::size_t pos, std::size_t len) {
-    if (len < 4) return len;
-    std::size_t from = pos + 2; // where the 01 of a prefix at `pos` would be
-    while (from <= len - 2) {
-        const void* hit = std::memchr(data + from, 1, len - 1 - from);
-        if (!hit) break;
-        std::size_t q = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
-        if (data[q - 1] == 0 && data[q - 2] == 0) return q - 2;
-        from = q + 1;
-    }
-    return len;
-}
-
 void PackParser::Video(int index, const std::uint8_t* body, std::size_t len) {
     int payload = PesHeader(body, len);
     if (payload < 0 || !parsePes_) return;
     // Positions just after the start codes; the first of each kind counts.
     std::ptrdiff_t seqPos = -1, gopPos = -1, iPos = -1;
     std::size_t pos = static_cast<std::size_t>(payload);
-    while ((pos = FindStartCode(body, pos, len)) + 4 <= len) {
+    while ((pos = ps::FindStartCode(body, pos, len)) + 4 <= len) {
         std::uint32_t code = LoadBE32(body + pos);
         pos += 4;
         std::size_t rest = len - pos;
@@ -416,24 +341,16 @@ void PackParser::Video(int index, const std::uint8_t* body, std::size_t len) {
 void PackParser::Sequence(int index, const std::uint8_t* p, std::size_t len) {
     MpegVideoInfo& v = st_.video[index];
     if (v.seen) return;
-    BitReader r(p, len);
-    std::uint32_t hsize = r.Read(12);
-    std::uint32_t vsize = r.Read(12);
-    std::uint32_t aspect = r.Read(4);
-    std::uint32_t rate = r.Read(4);
-    std::uint32_t bitRate = r.Read(18);
-    unsigned marker = r.ReadBit();
-    std::uint32_t vbv = r.Read(10);
-    bool constrained = r.ReadBit() != 0;
-    if (r.overrun()) return;
-    if (!marker) log_.Debug("mpeg: some marker is not set...");
-    v.hsize = hsize;
-    v.vsize = vsize;
-    v.aspectRatio = kMpegAspectRatios[aspect];
-    v.frameRate = kMpegFrameRates[rate];
-    v.bitRate = bitRate * 400;
-    v.vbvSize = vbv * 16384;
-    v.constrainedFlag = constrained;
+    ps::SequenceHeader h;
+    if (!ps::ParseSequenceHeader(p, len, h)) return;
+    LogMissingMarkers(h.missingMarkers);
+    v.hsize = h.width;
+    v.vsize = h.height;
+    v.aspectRatio = kMpegAspectRatios[h.aspectCode];
+    v.frameRate = kMpegFrameRates[h.frameRateCode];
+    v.bitRate = h.bitRate * 400;
+    v.vbvSize = h.vbvBuffer * 16384;
+    v.constrainedFlag = h.constrained;
     v.seen = true;
 }
 
@@ -442,7 +359,9 @@ void PackParser::Gop(const std::uint8_t* p, std::size_t len) {
     r.Skip(1); // drop frame
     std::uint32_t hours = r.Read(5);
     std::uint32_t minutes = r.Read(6);
-    Marker(r);
+    int missingMarkers = 0;
+    ps::ReadMarker(r, missingMarkers);
+    LogMissingMarkers(missingMarkers);
     std::uint32_t seconds = r.Read(6);
     std::uint32_t pictures = r.Read(6);
     pkt_.gopTimecode[0] = static_cast<std::uint8_t>(hours);

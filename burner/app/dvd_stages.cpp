@@ -93,7 +93,7 @@ void CDvdStages::RemoveWorkFiles() {
     // A demultiplexing that ended although its abort was asked leaves its streams.
     const std::string base = DemuxBase(prefix_, fileIndex_);
     unlink((base + ".m2v").c_str());
-    for (const std::string& audio : engines::DemuxAudioPaths(base))
+    for (const std::string& audio : c_.mpgtx.DemuxedAudio(&g_demuxParam))
         unlink(audio.c_str());
 }
 
@@ -104,15 +104,16 @@ void CDvdStages::StartMuxThread() {
     g_muxThreadParam.segment = 1;
     g_muxThreadParam.doneBytes = 0;
     muxError_.clear();
-    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_, &muxError_);
+    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_,
+                          c_.mpgtx.DemuxedAudio(&g_demuxParam), &muxError_);
 }
 
 int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
-                              std::string prefix, std::string* error) {
+                              std::string prefix, std::vector<std::string> audio,
+                              std::string* error) {
     int index = param->fileIndex;
     std::string base = DemuxBase(prefix, index);
     std::string video = base + ".m2v";
-    std::vector<std::string> audio = engines::DemuxAudioPaths(base);
     std::int64_t total = GetFileSize64(video);
     for (const std::string& a : audio)
         total += GetFileSize64(a);

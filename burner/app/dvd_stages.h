@@ -79,9 +79,11 @@ class CDvdStages {
     // Starts the worker for the file index.
     void StartMuxThread();
     // The worker's body.
+    // Multiplexes the video and `audio`, the demultiplexer's audio files in stream order.
     // A failed run leaves the multiplexer's reason in *error before the end is posted.
     static int MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
-                             std::string prefix, std::string* error);
+                             std::string prefix, std::vector<std::string> audio,
+                             std::string* error);
     void StartAuthoring();
 
     // Message handlers. OnAuthorEvent returns true when authoring succeeded and the burn of the

@@ -5,6 +5,7 @@
 #include "support/string_format.h"
 #include "vcdbuild/bit_reader.h"
 #include "vcdbuild/mpeg_packet_parser.h"
+#include "vcdbuild/ps_layer.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -109,11 +110,11 @@ class VideoElementaryScan {
         if (code == 0x00) {
             if (!sequenceSeen) pictureBeforeSequence = true;
             ++pictures;
-        } else if (code == 0xB3) {
-            if (!sequenceSeen) Capture(4); // picture size, aspect and rate codes
+        } else if (code == kSequenceCode) {
+            if (!sequenceSeen) Capture(ps::kPictureFormatLength);
             sequenceSeen = true;
-        } else if (code == 0xB5 && sequenceSeen) {
-            Capture(6);
+        } else if (code == kExtensionCode && sequenceSeen) {
+            Capture(kExtensionLength);
         }
     }
     void Capture(std::size_t n) {
@@ -124,13 +125,14 @@ class VideoElementaryScan {
     void OnCaptured() {
         const std::size_t captured = need_;
         need_ = have_ = 0;
-        BitReader r(capture_, captured);
-        if (capturing_ == 0xB3) {
-            r.Skip(12 + 12); // size
-            aspectCode = static_cast<int>(r.Read(4));
-            frameRateCode = static_cast<int>(r.Read(4));
+        if (capturing_ == kSequenceCode) {
+            ps::SequenceHeader h;
+            if (!ps::ParsePictureFormat(capture_, captured, h)) return;
+            aspectCode = static_cast<int>(h.aspectCode);
+            frameRateCode = static_cast<int>(h.frameRateCode);
             return;
         }
+        BitReader r(capture_, captured);
         const std::uint32_t id = r.Read(4);
         if (id == 8) {              // picture coding extension
             r.Skip(16 + 2 + 2 + 6); // f codes, DC precision, structure, five flags and the scan
@@ -148,9 +150,15 @@ class VideoElementaryScan {
         extensionSeen = true;
     }
 
+    static constexpr std::uint8_t kSequenceCode = ps::kSequenceStart & 0xFF;
+    static constexpr std::uint8_t kExtensionCode = ps::kExtensionStart & 0xFF;
+    // A sequence or picture coding extension: its identifier and the fields read here.
+    static constexpr std::size_t kExtensionLength = 6;
+    static_assert(ps::kPictureFormatLength <= kExtensionLength);
+
     std::uint32_t state_ = 0xFFFFFFFF; // the last four bytes seen
     bool codeNext_ = false;
-    std::uint8_t capture_[6] = {};
+    std::uint8_t capture_[kExtensionLength] = {};
     std::uint32_t capturing_ = 0; // the start code whose bytes are being captured
     std::size_t need_ = 0, have_ = 0;
 };
@@ -281,20 +289,20 @@ void Look(Survey& s, const PsPack& pack, const PsPacket& packet) {
     const std::uint8_t* payload = pack.bytes.data() + packet.payloadOffset;
     const std::size_t n = packet.payloadLength;
     const std::uint8_t id = packet.streamId;
-    if (id == 0xE0) {
+    if (id == ps::kVideoId) {
         s.video.Feed(payload, n);
         if (packet.hasPts) {
             if (!s.videoPts || packet.pts < s.videoMinPts) s.videoMinPts = packet.pts;
             if (!s.videoPts || packet.pts > s.videoMaxPts) s.videoMaxPts = packet.pts;
             s.videoPts = true;
         }
-    } else if (id >= 0xE1) {
+    } else if (id > ps::kVideoId) {
         AddOnce(s.otherVideo, id);
-    } else if (id >= 0xC0) {
+    } else if (id >= ps::kAudioId) {
         AudioStream& a = AudioOf(s, id, -1);
         a.codec = AudioCodec::Mpeg;
         if (!a.headerFound) ReadMpegAudioHeader(a, payload, n);
-    } else if (id == 0xBD && packet.subStreamId >= 0) {
+    } else if (id == ps::kPrivateStream1Id && packet.subStreamId >= 0) {
         int sub = packet.subStreamId;
         if (sub >= 0x80 && sub <= 0x8F) {
             AudioStream& a = AudioOf(s, id, sub);

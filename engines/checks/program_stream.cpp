@@ -2,6 +2,7 @@
 
 #include "support/regular_file.h"
 #include "support/string_format.h"
+#include "vcdbuild/ps_layer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,25 +13,16 @@ namespace engines {
 
 namespace {
 
-constexpr std::uint32_t kPackStart = 0x000001BA;
-constexpr std::uint32_t kProgramEnd = 0x000001B9;
+using ps::kPackStart;
+using ps::kProgramEnd;
 constexpr std::size_t kReadChunk = 256 * 1024;
 // Far beyond any real pack (DVD 2048, VCD 2324 bytes); keeps a broken file from growing one pack
 // without end.
 constexpr std::size_t kMaxPackLength = 4 * 1024 * 1024;
-
-std::uint32_t Load32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           p[3];
-}
-
-std::uint64_t TimeStamp(const std::uint8_t* p) {
-    return (std::uint64_t(p[0] & 0x0E) << 29) | (std::uint64_t(p[1]) << 22) |
-           (std::uint64_t(p[2] & 0xFE) << 14) | (std::uint64_t(p[3]) << 7) | (p[4] >> 1);
-}
+constexpr std::size_t kMaxPackHeaderLength = 14 + 7; // an MPEG-2 header with all its stuffing
 
 bool CarriesElementaryData(std::uint8_t id) {
-    return id == 0xBD || (id >= 0xC0 && id <= 0xEF);
+    return id == ps::kPrivateStream1Id || (id >= ps::kAudioId && id <= ps::kLastStreamId);
 }
 
 } // namespace
@@ -63,12 +55,12 @@ bool ProgramStreamReader::Open(const std::string& path) {
         return false;
     }
     const std::uint8_t* p = At(0);
-    std::uint32_t code = Load32(p);
+    std::uint32_t code = LoadBE32(p);
     if (code == kPackStart) return true;
     if (std::memcmp(p, "RIFF", 4) == 0)
         error_ = "The file is a RIFF file (such as a VideoCD .dat), not a plain MPEG program "
                  "stream.";
-    else if (code == 0x000001B3)
+    else if (code == ps::kSequenceStart)
         error_ = "The file is an elementary video stream, not a program stream with video and "
                  "audio.";
     else if (p[0] == 0xFF && (p[1] & 0xE0) == 0xE0)
@@ -84,7 +76,7 @@ bool ProgramStreamReader::Open(const std::string& path) {
 
 std::int64_t ProgramStreamReader::FirstPackWithin(std::size_t limit) {
     for (std::size_t i = 0; i < limit && Ensure(i + 4); ++i)
-        if (Load32(At(i)) == kPackStart) return static_cast<std::int64_t>(i);
+        if (LoadBE32(At(i)) == kPackStart) return static_cast<std::int64_t>(i);
     return -1;
 }
 
@@ -114,7 +106,7 @@ bool ProgramStreamReader::Fail(const char* format, long long offset) {
 
 bool ProgramStreamReader::Resync() {
     while (Ensure(4)) {
-        if (Load32(At(0)) == kPackStart) return true;
+        if (LoadBE32(At(0)) == kPackStart) return true;
         if (*At(0) != 0) ++skipped_;
         ++pos_;
     }
@@ -138,7 +130,7 @@ PsResult ProgramStreamReader::Next(PsPack& pack) {
             Resync(); // counts a non-zero tail
             return PsResult::End;
         }
-        std::uint32_t code = Load32(At(0));
+        std::uint32_t code = LoadBE32(At(0));
         if (code == kPackStart) break;
         if (code == kProgramEnd) {
             pos_ += 4; // streams put one after another may each end with it
@@ -148,30 +140,21 @@ PsResult ProgramStreamReader::Next(PsPack& pack) {
     }
 
     pack.offset = position();
-    if (!Ensure(5)) {
+    // The longest pack header is there unless the file ends first.
+    Ensure(kMaxPackHeaderLength);
+    ps::PackHeader header;
+    switch (ps::ParsePackHeader(At(0), buffer_.size() - pos_, header)) {
+    case ps::Parse::Truncated:
         Fail("The file is cut short inside the pack header at byte %lld.", pack.offset);
         return PsResult::Error;
-    }
-    std::size_t len = 0;
-    std::uint8_t kind = *At(4);
-    if ((kind >> 6) == 1) {
-        if (!Ensure(14) || !Ensure(14 + (*At(13) & 7))) {
-            Fail("The file is cut short inside the pack header at byte %lld.", pack.offset);
-            return PsResult::Error;
-        }
-        len = 14 + (*At(13) & 7);
-        pack.version = 2;
-    } else if ((kind >> 4) == 2) {
-        if (!Ensure(12)) {
-            Fail("The file is cut short inside the pack header at byte %lld.", pack.offset);
-            return PsResult::Error;
-        }
-        len = 12;
-        pack.version = 1;
-    } else {
+    case ps::Parse::Unknown:
         Fail("The pack header at byte %lld is neither MPEG-1 nor MPEG-2.", pack.offset);
         return PsResult::Error;
+    case ps::Parse::Ok:
+        break;
     }
+    std::size_t len = header.length;
+    pack.version = header.version;
 
     struct Found {
         std::size_t start;
@@ -184,20 +167,21 @@ PsResult ProgramStreamReader::Next(PsPack& pack) {
             Fail("The pack at byte %lld is far too long.", pack.offset);
             return PsResult::Error;
         }
-        std::uint32_t code = Load32(At(len));
+        std::uint32_t code = LoadBE32(At(len));
         if (code == kPackStart) break;
         if (code == kProgramEnd) {
             pack.programEnd = true;
             len += 4;
             break;
         }
-        if ((code >> 8) != 1 || (code & 0xFF) < 0xBB) break; // not a packet: the next call resyncs
-        if (!Ensure(len + 6)) {
+        if ((code >> 8) != 1 || (code & 0xFF) < ps::kSystemHeaderId)
+            break; // not a packet: the next call resyncs
+        if (!Ensure(len + ps::kPacketPrefixLength)) {
             Fail("The file is cut short inside a packet at byte %lld.",
                  pack.offset + static_cast<long long>(len));
             return PsResult::Error;
         }
-        std::size_t packetLength = 6 + ((std::size_t(*At(len + 4)) << 8) | *At(len + 5));
+        std::size_t packetLength = ps::kPacketPrefixLength + LoadBE16(At(len + 4));
         if (!Ensure(len + packetLength)) {
             if (readError_)
                 Fail("The file cannot be read at byte %lld.", position());
@@ -230,37 +214,18 @@ bool ProgramStreamReader::ParsePes(PsPack& pack, std::size_t start, std::size_t 
     const long long at = pack.offset + static_cast<long long>(start);
     PsPacket packet;
     packet.streamId = id;
-    std::size_t i = 6;
-    if (n > 6 && (p[6] >> 6) == 2) {
-        if (n < 9 || 9 + std::size_t(p[8]) > n)
-            return Fail("The packet at byte %lld is broken.", at);
-        std::uint8_t flags = p[7] >> 6;
-        if (flags & 2) {
-            if (p[8] < 5) return Fail("The packet at byte %lld is broken.", at);
-            packet.hasPts = true;
-            packet.pts = TimeStamp(p + 9);
-        }
-        i = 9 + p[8];
-    } else {
-        while (i < n && p[i] == 0xFF && i < 6 + 16)
-            ++i;
-        if (i < n && (p[i] >> 6) == 1) i += 2; // STD buffer size
-        if (i >= n) return Fail("The packet at byte %lld is broken.", at);
-        if ((p[i] >> 4) == 2 || (p[i] >> 4) == 3) {
-            std::size_t stamps = (p[i] >> 4) == 2 ? 5 : 10;
-            if (i + stamps > n) return Fail("The packet at byte %lld is broken.", at);
-            packet.hasPts = true;
-            packet.pts = TimeStamp(p + i);
-            i += stamps;
-        } else if (p[i] == 0x0F) {
-            i += 1;
-        } else {
-            return Fail("The packet at byte %lld is broken.", at);
-        }
-    }
+    const std::uint8_t* body = p + ps::kPacketPrefixLength;
+    const std::size_t bodyLength = n - ps::kPacketPrefixLength;
+    ps::PesHeader header;
+    const ps::Parse result = ps::ParsePesHeader(body, bodyLength, header);
+    if (!ps::IsStrictPesHeader(result, header, bodyLength))
+        return Fail("The packet at byte %lld is broken.", at);
+    packet.hasPts = header.hasPts;
+    packet.pts = header.pts;
+    const std::size_t i = ps::kPacketPrefixLength + header.payloadOffset;
     packet.payloadOffset = start + i;
     packet.payloadLength = n - i;
-    if (id == 0xBD && i < n) packet.subStreamId = p[i];
+    if (id == ps::kPrivateStream1Id && i < n) packet.subStreamId = p[i];
     pack.packets.push_back(packet);
     return true;
 }

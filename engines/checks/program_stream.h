@@ -1,6 +1,7 @@
 // Reads an MPEG program stream file pack by pack: MPEG-1 and MPEG-2 pack headers, system headers
 // and every PES packet with its stream, its private sub-stream and its time stamp. Shared by the
-// compatibility check and the demultiplexer; the image builder's parser looks into the packs.
+// compatibility check and the demultiplexer; the headers are read by the program stream layer
+// (vcdbuild/ps_layer.h), as the image builder's parser reads them.
 #pragma once
 
 #include <cstdint>

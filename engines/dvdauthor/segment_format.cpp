@@ -1,6 +1,7 @@
 #include "engines/dvdauthor/segment_format.h"
 
 #include "engines/checks/dvd_format.h"
+#include "vcdbuild/ps_layer.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,36 +13,35 @@ namespace {
 
 // Far enough for the navigation and audio packs that may come before the first video pack.
 constexpr std::size_t kSearchBytes = 1 << 20;
-constexpr std::size_t kHeaderBytes = 8; // start code, sizes, aspect and rate codes
-constexpr int kRateCode25 = 3;
-constexpr int kRateCodeNtsc = 4; // 29.97
+constexpr unsigned kRateCode25 = 3;
+constexpr unsigned kRateCodeNtsc = 4; // 29.97
 constexpr int kSequenceExtensionId = 1;
 
 } // namespace
 
 std::optional<SegmentFormat> ParseSegmentFormat(const std::uint8_t* data, std::size_t size) {
-    auto startCode = [&](std::size_t i, std::uint8_t code) {
-        return data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == code;
-    };
-    for (std::size_t i = 0; i + kHeaderBytes <= size; ++i) {
-        if (!startCode(i, 0xB3)) continue;
-        const int lines = ((data[i + 5] & 0x0F) << 8) | data[i + 6];
-        const int aspect = data[i + 7] >> 4;
-        const int rateCode = data[i + 7] & 0x0F;
+    for (std::size_t i = 0; i + ps::kStartCodeLength <= size; ++i) {
+        if (!ps::IsStartCode(data + i, size - i, ps::kSequenceStart)) continue;
+        const std::size_t fields = i + ps::kStartCodeLength;
+        ps::SequenceHeader header;
+        if (!ps::ParsePictureFormat(data + fields, size - fields, header)) continue;
         // MPEG-2 video follows its sequence header with a sequence extension; any other start
         // code there means MPEG-1. Unseen, MPEG-2 is taken, as a DVD mostly carries.
         int version = 2;
-        for (std::size_t j = i + kHeaderBytes; j + 5 <= size; ++j) {
+        for (std::size_t j = fields + ps::kPictureFormatLength; j + 5 <= size; ++j) {
             if (data[j] != 0 || data[j + 1] != 0 || data[j + 2] != 1) continue;
-            if (!startCode(j, 0xB5) || data[j + 4] >> 4 != kSequenceExtensionId) version = 1;
+            if (!ps::IsStartCode(data + j, size - j, ps::kExtensionStart) ||
+                data[j + 4] >> 4 != kSequenceExtensionId)
+                version = 1;
             break;
         }
+        const unsigned rateCode = header.frameRateCode;
         const double rate = rateCode == kRateCode25     ? 25.0
                             : rateCode == kRateCodeNtsc ? 30000.0 / 1001.0
                                                         : 0.0;
         SegmentFormat format;
-        format.pal = TvSystemOf(lines, rate) == TvSystem::Pal;
-        format.wide = AspectOf(version, aspect) == DisplayAspect::Wide;
+        format.pal = TvSystemOf(static_cast<int>(header.height), rate) == TvSystem::Pal;
+        format.wide = AspectOf(version, static_cast<int>(header.aspectCode)) == DisplayAspect::Wide;
         return format;
     }
     return std::nullopt;

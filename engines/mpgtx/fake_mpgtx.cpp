@@ -25,6 +25,7 @@ void FakeMpgtx::mpgtx_Checkfile(_mpgtx_check_param_* param) {
 
 void FakeMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
     demux_ = param;
+    if (demuxed_ == param) demuxedAudio_.clear();
     param->input[sizeof param->input - 1] = '\0';
     param->outputBase[sizeof param->outputBase - 1] = '\0';
     demuxInputs.push_back(param->input);
@@ -64,8 +65,14 @@ bool FakeMpgtx::DemuxDone(std::size_t videoBytes, std::size_t audioBytes) {
         DeliverToWindow(sendMessages, p->window, static_cast<unsigned>(p->message), 0, 1);
         return true;
     }
+    demuxed_ = p;
+    demuxedAudio_ = {base + ".mpa"};
     DeliverToWindow(sendMessages, p->window, static_cast<unsigned>(p->message), 0, 0);
     return true;
+}
+
+std::vector<std::string> FakeMpgtx::DemuxedAudio(const _mpgtx_demuxer_param_* param) const {
+    return param == demuxed_ ? demuxedAudio_ : std::vector<std::string>{};
 }
 
 bool FakeMpgtx::DemuxFail(const std::string& errorText) {

@@ -19,6 +19,7 @@ class FakeMpgtx : public Mpgtx {
 
     void mpgtx_Checkfile(_mpgtx_check_param_* param) override;
     void mpgtx_Demuxer(_mpgtx_demuxer_param_* param) override;
+    std::vector<std::string> DemuxedAudio(const _mpgtx_demuxer_param_* param) const override;
 
     // The pending check reports: results and the refusal reason into the record, then 2025 with
     // the invalid flag. False when no check is pending.
@@ -28,7 +29,8 @@ class FakeMpgtx : public Mpgtx {
 
     // Reports of the running demultiplex; false when none runs.
     bool DemuxProgress(float percent);
-    // Writes the two streams (of these sizes) beside the output base and reports the end.
+    // Writes the two streams (of these sizes) beside the output base and reports the end; the
+    // audio file is then the record's DemuxedAudio.
     bool DemuxDone(std::size_t videoBytes = 2048, std::size_t audioBytes = 1024);
     bool DemuxFail(const std::string& errorText);
     bool AbortRequested() const;
@@ -36,6 +38,8 @@ class FakeMpgtx : public Mpgtx {
   private:
     _mpgtx_check_param_* check_ = nullptr;
     _mpgtx_demuxer_param_* demux_ = nullptr;
+    const _mpgtx_demuxer_param_* demuxed_ = nullptr; // of the last DemuxDone
+    std::vector<std::string> demuxedAudio_;
 };
 
 } // namespace engines

@@ -84,8 +84,6 @@ void SetCheckDvdFormat(_mpgtx_check_param_& param, const DvdFormat& format);
 // the streams first appear, at most eight) to DemuxAudioBase(base, k) + ".mpa" (MPEG audio,
 // AC-3) or + LpcmFileSuffix(...) (LPCM, engines/mjpgtools/system_mplex.h).
 std::string DemuxAudioBase(const std::string& base, int stream);
-// The audio stream files of `base` that exist, in stream order.
-std::vector<std::string> DemuxAudioPaths(const std::string& base);
 
 // The real checker and demultiplexer (engines/mpgtx/system_mpgtx.h) post their reports.
 class Mpgtx {
@@ -95,6 +93,9 @@ class Mpgtx {
     virtual void mpgtx_Checkfile(_mpgtx_check_param_* param) = 0;
     // The record lives for the whole run: the burner writes abort and reads percent meanwhile.
     virtual void mpgtx_Demuxer(_mpgtx_demuxer_param_* param) = 0;
+    // The audio stream files the last demultiplex of the record wrote, in stream order, once it
+    // has reported a successful end; empty before that and after a failure (which leaves none).
+    virtual std::vector<std::string> DemuxedAudio(const _mpgtx_demuxer_param_* param) const = 0;
 };
 
 } // namespace engines

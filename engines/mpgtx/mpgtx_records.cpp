@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 
 namespace engines {
 
@@ -98,34 +97,6 @@ void SetCheckDvdFormat(_mpgtx_check_param_& param, const DvdFormat& format) {
 
 std::string DemuxAudioBase(const std::string& base, int stream) {
     return stream <= 1 ? base : base + "_a" + std::to_string(stream);
-}
-
-std::vector<std::string> DemuxAudioPaths(const std::string& base) {
-    std::size_t slash = base.rfind('/');
-    std::string prefix = slash == std::string::npos ? "" : base.substr(0, slash + 1);
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    std::vector<std::string> paths;
-    for (int k = 1;; ++k) {
-        std::string stem = DemuxAudioBase(base, k);
-        std::string name = stem.substr(slash == std::string::npos ? 0 : slash + 1);
-        std::string found;
-        for (const std::string& n : names) {
-            if (n.size() <= name.size() || n.compare(0, name.size(), name) != 0) continue;
-            std::string rest = n.substr(name.size());
-            // ".mpa", or ".RATE-CHANNELS-BITS.lpcm" (one dot before the format, none in it).
-            bool lpcm = rest.size() > 6 && rest.compare(rest.size() - 5, 5, ".lpcm") == 0 &&
-                        rest[0] == '.' && rest.find('.', 1) == rest.size() - 5;
-            if (rest == ".mpa" || lpcm) found = prefix + n;
-        }
-        if (found.empty()) break;
-        paths.push_back(found);
-    }
-    return paths;
 }
 
 } // namespace engines

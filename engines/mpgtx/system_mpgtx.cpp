@@ -4,6 +4,7 @@
 #include "engines/checks/program_stream.h"
 #include "engines/mjpgtools/system_mplex.h"
 #include "support/fixed_field.h"
+#include "vcdbuild/ps_layer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +108,7 @@ class Output {
         return "Cannot write " + path_ + ": " + std::strerror(error_ ? error_ : EIO) + ".";
     }
     std::uint64_t bytes() const { return bytes_; }
+    const std::string& path() const { return path_; }
 
   private:
     std::string path_;
@@ -125,8 +128,8 @@ struct AudioTrack {
 enum class AudioKind { None, Mpeg, Ac3, Lpcm };
 
 AudioKind KindOf(const PsPacket& p) {
-    if (p.streamId >= 0xC0 && p.streamId <= 0xDF) return AudioKind::Mpeg;
-    if (p.streamId != 0xBD) return AudioKind::None;
+    if (p.streamId >= ps::kAudioId && p.streamId < ps::kVideoId) return AudioKind::Mpeg;
+    if (p.streamId != ps::kPrivateStream1Id) return AudioKind::None;
     if (p.subStreamId >= 0x80 && p.subStreamId <= 0x87) return AudioKind::Ac3;
     if (p.subStreamId >= 0xA0 && p.subStreamId <= 0xA7) return AudioKind::Lpcm;
     return AudioKind::None;
@@ -151,9 +154,29 @@ bool LpcmFormatOf(const std::uint8_t* data, std::size_t n, LpcmFormat& format) {
 
 constexpr std::uint8_t kSequenceEnd[] = {0x00, 0x00, 0x01, 0xB7};
 
-// Demultiplexes `input`; the error text, or empty on success. Partial outputs are removed.
+// The audio files each record's last successful demultiplex wrote, kept for the burner.
+class DemuxedAudioFiles {
+  public:
+    void Set(const void* record, std::vector<std::string> paths) {
+        std::lock_guard<std::mutex> hold(lock_);
+        files_[record] = std::move(paths);
+    }
+    std::vector<std::string> Get(const void* record) const {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto it = files_.find(record);
+        return it == files_.end() ? std::vector<std::string>{} : it->second;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::map<const void*, std::vector<std::string>> files_;
+};
+
+// Demultiplexes `input`; the error text, or empty on success with the audio files written in
+// `audioPaths`. Partial outputs are removed.
 std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& input,
-                  const std::string& base, platform::HWND window, unsigned message) {
+                  const std::string& base, platform::HWND window, unsigned message,
+                  std::vector<std::string>& audioPaths) {
     ProgramStreamReader reader;
     if (!reader.Open(input)) return reader.error();
     Output video(base + ".m2v");
@@ -188,7 +211,7 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
         for (const PsPacket& p : pack.packets) {
             const std::uint8_t* data = pack.bytes.data() + p.payloadOffset;
             std::size_t n = p.payloadLength;
-            if (p.streamId == 0xE0) {
+            if (p.streamId == ps::kVideoId) {
                 if (!video.Write(data, n)) {
                     error = video.Failure();
                     break;
@@ -222,7 +245,9 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
                 }
                 track = &t;
             }
-            std::size_t skip = p.streamId != 0xBD ? 0 : track->lpcm ? kLpcmHeader : kPrivateHeader;
+            std::size_t skip = p.streamId != ps::kPrivateStream1Id ? 0
+                               : track->lpcm                       ? kLpcmHeader
+                                                                   : kPrivateHeader;
             skip = n < skip ? n : skip;
             if (!track->out->Write(data + skip, n - skip)) {
                 error = track->out->Failure();
@@ -246,15 +271,26 @@ std::string Demux(Job& job, _mpgtx_demuxer_param_* param, const std::string& inp
     if (error.empty() && !video.Close()) error = video.Failure();
     for (AudioTrack& t : tracks)
         if (error.empty() && !t.out->Close()) error = t.out->Failure();
-    if (!error.empty()) removeAll();
+    if (!error.empty()) {
+        removeAll();
+        return error;
+    }
+    for (const AudioTrack& t : tracks)
+        audioPaths.push_back(t.out->path());
     return error;
 }
 
 void RunDemux(Job& job, _mpgtx_demuxer_param_* param, const std::string& input,
-              const std::string& base, platform::HWND window, unsigned message) {
-    std::string error = Demux(job, param, input, base, window, message);
+              const std::string& base, platform::HWND window, unsigned message,
+              DemuxedAudioFiles& demuxed) {
+    demuxed.Set(param, {});
+    std::vector<std::string> audio;
+    std::string error = Demux(job, param, input, base, window, message, audio);
     if (error.empty()) {
-        Report(job, window, message, 0, 0, [&] { SetDemuxPercent(*param, 100); });
+        Report(job, window, message, 0, 0, [&] {
+            demuxed.Set(param, std::move(audio));
+            SetDemuxPercent(*param, 100);
+        });
         return;
     }
     Report(job, window, message, 0, 1, [&] { support::CopyCutToField(param->errorText, error); });
@@ -265,6 +301,7 @@ class SystemMpgtx : public Mpgtx {
     ~SystemMpgtx() override;
     void mpgtx_Checkfile(_mpgtx_check_param_* param) override;
     void mpgtx_Demuxer(_mpgtx_demuxer_param_* param) override;
+    std::vector<std::string> DemuxedAudio(const _mpgtx_demuxer_param_* param) const override;
 
   private:
     // Runs `work` on a new thread once any earlier job of the record has ended; that job is
@@ -273,6 +310,7 @@ class SystemMpgtx : public Mpgtx {
 
     std::mutex lock_;
     std::list<std::unique_ptr<Job>> jobs_;
+    DemuxedAudioFiles demuxed_; // written by the jobs, which the destructor joins
 };
 
 SystemMpgtx::~SystemMpgtx() {
@@ -334,7 +372,12 @@ void SystemMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
     std::string base = Bounded(param->outputBase, sizeof param->outputBase);
     platform::HWND window = param->window;
     unsigned message = static_cast<unsigned>(param->message);
-    Start(param, [=](Job& job) { RunDemux(job, param, input, base, window, message); });
+    Start(param,
+          [=, this](Job& job) { RunDemux(job, param, input, base, window, message, demuxed_); });
+}
+
+std::vector<std::string> SystemMpgtx::DemuxedAudio(const _mpgtx_demuxer_param_* param) const {
+    return demuxed_.Get(param);
 }
 
 } // namespace

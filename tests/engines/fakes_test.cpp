@@ -111,8 +111,10 @@ TEST(FakeMpgtx, DemuxReportsProgressEndFailureAndSeesTheAbort) {
     ASSERT_TRUE(mpgtx.DemuxDone(5000, 700));
     EXPECT_EQ(fs::file_size(dir.Path() + "000.m2v"), 5000u);
     EXPECT_EQ(fs::file_size(dir.Path() + "000.mpa"), 700u);
+    EXPECT_EQ(mpgtx.DemuxedAudio(&record), std::vector<std::string>{dir.Path() + "000.mpa"});
 
     start(1);
+    EXPECT_TRUE(mpgtx.DemuxedAudio(&record).empty()); // until this run has ended
     EXPECT_FALSE(mpgtx.AbortRequested());
     RequestDemuxAbort(record);
     EXPECT_TRUE(mpgtx.AbortRequested());

@@ -153,9 +153,11 @@ TEST(SystemMpgtx, WritesEveryAudioStreamInOrderAndEndsTheVideo) {
     ASSERT_TRUE(s.Demux(source, base));
     ASSERT_EQ(s.window.got.back().lParam, 0);
 
-    std::vector<std::string> audio = DemuxAudioPaths(base);
+    std::vector<std::string> audio = s.mpgtx->DemuxedAudio(&s.demux);
     ASSERT_EQ(audio, (std::vector<std::string>{base + ".mpa", base + "_a2.mpa",
                                                base + "_a3.48000-2-16.lpcm"}));
+    for (const std::string& a : audio)
+        EXPECT_TRUE(fs::exists(a)) << a;
     EXPECT_EQ(ProbeValue("-show_entries stream=codec_name", audio[0]), "mp2");
     EXPECT_EQ(ProbeValue("-show_entries stream=codec_name", audio[1]), "ac3");
     // One second of 16-bit stereo at 48 kHz, give or take the last packet.
@@ -181,6 +183,7 @@ TEST(SystemMpgtx, AnAbortedDemultiplexFailsAndLeavesNoStreams) {
     EXPECT_STREQ(s.demux.errorText, "Aborted by user.");
     EXPECT_FALSE(fs::exists(base + ".m2v"));
     EXPECT_FALSE(fs::exists(base + ".mpa"));
+    EXPECT_TRUE(s.mpgtx->DemuxedAudio(&s.demux).empty());
 }
 
 std::vector<unsigned char> Mpeg1Pack(const std::vector<unsigned char>& packet) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace mpegtest;
 
@@ -204,6 +205,37 @@ TEST(MpegPacket, LengthBeyondBufferRejectsThePack) {
     EXPECT_TRUE(cap.Has(VCD_LOG_WARN, "packet length beyond buffer (pos = 18 + size = 0 > buflen "
                                       "= 17)"))
         << cap.Dump();
+}
+
+// A pack header cut off by the end of the buffer (the last bytes of a file) holds no values:
+// the pack is refused instead of taking a clock and a rate from bytes that are not there.
+TEST(MpegPackHeader, CutOffHeaderRefusesThePack) {
+    const auto head = [](const Bytes& header, std::size_t n) {
+        return Bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"start code only", {0, 0, 1, 0xBA}},
+        {"mpeg1 fields", head(PackHeaderV1(123456789, 3528), 11)},
+        {"mpeg2 fields", head(PackHeaderV2(123456789, 7, 6972), 13)},
+        {"mpeg2 stuffing", head(PackHeaderV2(123456789, 7, 6972, 7), 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog cap;
+        MpegScanContext ctx;
+        EXPECT_EQ(Parse(c.bytes, ctx, cap), 0u);
+        EXPECT_EQ(ctx.stream.packets, 0u);
+        EXPECT_EQ(ctx.stream.version, MPEG_VERSION_UNKNOWN);
+        EXPECT_EQ(ctx.stream.muxRate, 0u);
+        EXPECT_EQ(ctx.packet.scr, 0u);
+        EXPECT_TRUE(cap.Has(
+            VCD_LOG_WARN, "pack header beyond buffer (buflen = " + std::to_string(c.bytes.size()) +
+                              ") -- stream may be truncated!\n"))
+            << cap.Dump();
+    }
 }
 
 TEST(MpegPacket, PackEndsAtTheNextPackHeaderAndReportsLeftovers) {
