@@ -3,6 +3,7 @@
 #include "engines/checks/mpeg_compat.h"
 #include "engines/checks/program_stream.h"
 #include "engines/mjpgtools/system_mplex.h"
+#include "platform/worker.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,12 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <future>
-#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engines {
@@ -23,14 +22,11 @@ namespace engines {
 namespace {
 
 struct Job {
-    const void* record = nullptr;
     std::atomic<int> cancel{0}; // superseded, or the engine goes away: stop without a report
     std::mutex reportLock;      // a report and the cancel exclude each other
-    std::promise<void> finished;
-    std::shared_future<void> finishedFuture;
-    std::atomic<bool> done{false};
-    std::thread thread;
 };
+
+constexpr char kNoThreadText[] = "Cannot start a thread.";
 
 void Cancel(Job& job) {
     std::lock_guard<std::mutex> hold(job.reportLock);
@@ -267,57 +263,46 @@ class SystemMpgtx : public Mpgtx {
     void mpgtx_Demuxer(_mpgtx_demuxer_param_* param) override;
 
   private:
-    // Runs `work` on a new thread once any earlier job of the record has ended; that job is
-    // cancelled first.
-    void Start(const void* record, std::function<void(Job&)> work);
+    // The jobs of one record, one after another: a new one cancels the one before.
+    struct Lane {
+        std::shared_ptr<Job> current;
+        platform::Worker worker;
+    };
+    // Runs `work` on the record's thread once any earlier job of the record has ended; that job
+    // is cancelled first. `noThread` reports the failure when there is no thread to be had.
+    void Start(const void* record, std::function<void(Job&)> work,
+               const std::function<void(Job&)>& noThread);
 
     std::mutex lock_;
-    std::list<std::unique_ptr<Job>> jobs_;
+    std::map<const void*, std::unique_ptr<Lane>> lanes_;
 };
 
 SystemMpgtx::~SystemMpgtx() {
-    std::list<std::unique_ptr<Job>> jobs;
+    std::map<const void*, std::unique_ptr<Lane>> lanes;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        jobs.swap(jobs_);
+        lanes.swap(lanes_);
     }
-    for (auto& job : jobs)
-        Cancel(*job);
-    for (auto& job : jobs)
-        job->thread.join();
+    for (auto& [record, lane] : lanes)
+        if (lane->current) Cancel(*lane->current);
+    lanes.clear(); // each lane's worker waits for its running job
 }
 
-void SystemMpgtx::Start(const void* record, std::function<void(Job&)> work) {
-    std::vector<std::unique_ptr<Job>> ended;
+void SystemMpgtx::Start(const void* record, std::function<void(Job&)> work,
+                        const std::function<void(Job&)>& noThread) {
+    auto job = std::make_shared<Job>();
+    platform::WorkerResult posted;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        std::shared_future<void> previous;
-        for (auto it = jobs_.begin(); it != jobs_.end();) {
-            if ((*it)->done) {
-                ended.push_back(std::move(*it));
-                it = jobs_.erase(it);
-                continue;
-            }
-            if ((*it)->record == record) {
-                Cancel(**it);
-                previous = (*it)->finishedFuture; // the latest one of the record
-            }
-            ++it;
-        }
-        auto job = std::make_unique<Job>();
-        job->record = record;
-        job->finishedFuture = job->finished.get_future().share();
-        Job* j = job.get();
-        j->thread = std::thread([j, previous, work = std::move(work)] {
-            if (previous.valid()) previous.wait();
-            if (!j->cancel) work(*j);
-            j->finished.set_value();
-            j->done = true;
+        std::unique_ptr<Lane>& lane = lanes_[record];
+        if (!lane) lane = std::make_unique<Lane>();
+        if (lane->current) Cancel(*lane->current);
+        lane->current = job;
+        posted = lane->worker.Post([job, work = std::move(work)] {
+            if (!job->cancel) work(*job);
         });
-        jobs_.push_back(std::move(job));
     }
-    for (auto& job : ended)
-        job->thread.join();
+    if (posted != platform::WorkerResult::kPosted) noThread(*job);
 }
 
 void SystemMpgtx::mpgtx_Checkfile(_mpgtx_check_param_* param) {
@@ -325,7 +310,12 @@ void SystemMpgtx::mpgtx_Checkfile(_mpgtx_check_param_* param) {
     std::string path = Bounded(param->path, sizeof param->path);
     platform::HWND window = param->window;
     unsigned message = static_cast<unsigned>(param->message);
-    Start(param, [=](Job& job) { RunCheck(job, param, path, window, message); });
+    Start(
+        param, [=](Job& job) { RunCheck(job, param, path, window, message); },
+        [=](Job& job) {
+            Report(job, window, message, 1, 0,
+                   [&] { SetCheckRefusalReason(*param, kNoThreadText); });
+        });
 }
 
 void SystemMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
@@ -334,7 +324,13 @@ void SystemMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
     std::string base = Bounded(param->outputBase, sizeof param->outputBase);
     platform::HWND window = param->window;
     unsigned message = static_cast<unsigned>(param->message);
-    Start(param, [=](Job& job) { RunDemux(job, param, input, base, window, message); });
+    Start(
+        param, [=](Job& job) { RunDemux(job, param, input, base, window, message); },
+        [=](Job& job) {
+            Report(job, window, message, 0, 1, [&] {
+                std::snprintf(param->errorText, sizeof param->errorText, "%s", kNoThreadText);
+            });
+        });
 }
 
 } // namespace
