@@ -20,7 +20,7 @@ enum class WorkerResult {
 class Worker {
   public:
     Worker() = default;
-    ~Worker(); // Stop()
+    ~Worker(); // Stop(); never from one of its own tasks, which could not join its own thread
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
