@@ -57,7 +57,12 @@ TEST(Worker, StopWaitsForTheRunningTaskAndDropsTheRest) {
     ASSERT_EQ(worker->Post([&] { gate.Pass(); }), platform::WorkerResult::kPosted);
     ASSERT_EQ(worker->Post([&] { laterRan = true; }), platform::WorkerResult::kPosted);
     gate.AwaitReached();
-    std::thread opener([&] { gate.Open(); });
+    // The running task goes on only once Stop has dropped the queue: the worker takes no more.
+    std::thread opener([&] {
+        while (worker->Post([] {}) != platform::WorkerResult::kStopped)
+            std::this_thread::yield();
+        gate.Open();
+    });
     worker->Stop();
     opener.join();
     EXPECT_FALSE(laterRan);
