@@ -4,12 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -39,26 +38,49 @@ bool FindIn(const char* list, const std::string& name, std::string& out) {
     return false;
 }
 
-// Starts argv[0] (a full path); pid through out.
-bool Spawn(const std::vector<std::string>& argv, pid_t& pid) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    return ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
-}
-
 std::atomic<Shell*> installed{nullptr};
 
 constexpr int kOpenerWaitMs = 3000;
 
-// Reaps the child in the background so it never lingers as a zombie.
-void ReapLater(pid_t pid) {
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// The verdicts of the go-between process, as its exit status.
+enum : int { kRunOk = 0, kRunFailed = 1, kRunNotFound = 2 };
+
+// Starts argv[0] (a full path) through a go-between process that ends at once (or after
+// waitMs at most, when it waits for the program's verdict), so that the program is never a child
+// of ours: nobody needs to reap it. Returns the verdict: kRunOk when the program ended with 0 or
+// still runs, kRunNotFound when it could not start or ended with 2, else kRunFailed.
+int Run(const std::vector<std::string>& argv, int waitMs) {
+    // Everything the go-between needs is made before fork: after it only async-signal-safe
+    // calls (posix_spawn makes the program without touching the heap).
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t middle = ::fork();
+    if (middle < 0) return kRunNotFound;
+    if (middle == 0) {
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+            ::_exit(kRunNotFound);
+        const timespec step{0, 10 * 1000 * 1000};
+        for (int waited = 0; waited < waitMs; waited += 10) {
+            int status = 0;
+            pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                if (!WIFEXITED(status)) ::_exit(kRunFailed);
+                if (WEXITSTATUS(status) == 0) ::_exit(kRunOk);
+                ::_exit(WEXITSTATUS(status) == 2 ? kRunNotFound : kRunFailed);
+            }
+            if (r < 0 && errno != EINTR) ::_exit(kRunFailed);
+            ::nanosleep(&step, nullptr);
         }
-    }).detach();
+        ::_exit(kRunOk);
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR) return kRunFailed;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kRunFailed;
 }
 
 } // namespace
@@ -84,26 +106,12 @@ std::string FindMediaPlayer() {
 std::intptr_t DesktopShell::Open(const std::string& target) {
     std::string opener = FindProgram("xdg-open");
     if (opener.empty()) return SE_ERR_FNF;
-    pid_t pid = 0;
-    if (!Spawn({opener, target}, pid)) return SE_ERR_FNF;
     // Without a desktop, xdg-open runs the chosen program in the foreground; one that is still
     // running after a while has found something to open it with.
-    int status = 0;
-    for (int waited = 0;; waited += 10) {
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return SE_ERR_NOASSOC;
-        if (waited >= kOpenerWaitMs) {
-            ReapLater(pid);
-            return SE_OK;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!WIFEXITED(status)) return SE_ERR_NOASSOC;
-    switch (WEXITSTATUS(status)) {
-    case 0:
+    switch (Run({opener, target}, kOpenerWaitMs)) {
+    case kRunOk:
         return SE_OK;
-    case 2: // the file does not exist
+    case kRunNotFound: // the file does not exist
         return SE_ERR_FNF;
     default:
         return SE_ERR_NOASSOC;
@@ -116,10 +124,7 @@ std::intptr_t DesktopShell::Start(const std::string& program,
     if (path.empty()) return SE_ERR_FNF;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_t pid = 0;
-    if (!Spawn(argv, pid)) return SE_ERR_FNF;
-    ReapLater(pid);
-    return SE_OK;
+    return Run(argv, 0) == kRunOk ? SE_OK : SE_ERR_FNF;
 }
 
 Shell& GetShell() {

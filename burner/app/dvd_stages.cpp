@@ -41,10 +41,8 @@ std::vector<std::string> CollectSegments(const std::string& prefix, int fileCoun
 CDvdStages::CDvdStages(CBurnJob& job, Components components) : job_(job), c_(components) {}
 
 CDvdStages::~CDvdStages() {
-    if (worker_.joinable()) {
-        c_.multiplexer.Abort();
-        worker_.join();
-    }
+    if (muxStarted_) c_.multiplexer.Abort();
+    worker_.Stop();
 }
 
 void CDvdStages::SetJob(platform::HWND window, std::vector<std::string> listPaths,
@@ -98,14 +96,20 @@ void CDvdStages::RemoveWorkFiles() {
 }
 
 void CDvdStages::StartMuxThread() {
-    if (worker_.joinable()) worker_.join(); // the previous file's worker has posted its end
+    worker_.WaitIdle(); // the previous file's run has posted its end
     g_muxThreadParam.hwnd = window_;
     g_muxThreadParam.fileIndex = fileIndex_;
     g_muxThreadParam.segment = 1;
     g_muxThreadParam.doneBytes = 0;
     muxError_.clear();
-    worker_ = std::thread(MuxThreadProc, &g_muxThreadParam, &c_.multiplexer, prefix_,
-                          c_.mpgtx.DemuxedAudio(&g_demuxParam), &muxError_);
+    platform::WorkerResult posted =
+        worker_.Post([this, prefix = prefix_, audio = c_.mpgtx.DemuxedAudio(&g_demuxParam)] {
+            MuxThreadProc(&g_muxThreadParam, &c_.multiplexer, prefix, audio, &muxError_);
+        });
+    if (posted == platform::WorkerResult::kPosted)
+        muxStarted_ = true;
+    else
+        platform::PostMessage(window_, WM_MUX_DONE, kMuxFailed, 0);
 }
 
 int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
@@ -177,7 +181,7 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
 
 void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     if (wParam == kMuxFailed) {
-        if (worker_.joinable()) worker_.join(); // it has posted its end
+        worker_.WaitIdle(); // it has posted its end
         if (job_.StopPending()) {
             RemoveWorkFiles();
             job_.EndStopped();

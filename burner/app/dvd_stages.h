@@ -8,11 +8,11 @@
 #include "engines/mjpgtools/mplex.h"
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/window_message.h"
+#include "platform/worker.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 constexpr unsigned WM_MUX_DONE = 1825; // posted by the worker with one of the two below
@@ -76,7 +76,7 @@ class CDvdStages {
     // then ends the job as stopped.
     void AbortMux();
     void AbortAuthoring();
-    // Starts the worker for the file index.
+    // Starts the worker for the file index; when no thread can be had, its failure is posted.
     void StartMuxThread();
     // The worker's body.
     // Multiplexes the video and `audio`, the demultiplexer's audio files in stream order.
@@ -106,6 +106,7 @@ class CDvdStages {
     std::string dvdFolder_;
     int tvSystem_ = 0, aspect_ = 0, letterBox_ = 0;
     int fileIndex_ = 0;
-    std::thread worker_;
+    platform::Worker worker_;
+    bool muxStarted_ = false; // a run was given to the worker
     std::string muxError_; // written by the worker before it posts its end
 };

@@ -339,7 +339,7 @@ void CStartBurningJob::OnStartCd() {
 }
 
 void CStartBurningJob::JoinBuild() {
-    if (buildThread_.joinable()) buildThread_.join();
+    builder_.WaitIdle();
 }
 
 int CStartBurningJob::MakeXmlAndStartBuild() {
@@ -388,7 +388,10 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
     binMark_ = MarkFile(values_.binPath);
     cueMark_ = MarkFile(values_.cuePath);
     build_ = run;
-    buildThread_ = std::thread(BuildRun::ThreadProc, run);
+    if (builder_.Post([run] { BuildRun::ThreadProc(run); }) != platform::WorkerResult::kPosted) {
+        run->ended = true;
+        return -1;
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/message_boxes.h"
 #include "platform/slow_work.h"
 #include "platform/window_message.h"
+#include "platform/worker.h"
 #include "vcdbuild/vcd_build.h"
 
 #include <deque>
@@ -21,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -173,7 +173,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     std::unique_ptr<platform::PrivateTempFolder> xmlFolder_;
     std::string xmlPath_;
     std::shared_ptr<BuildRun> build_;
-    std::thread buildThread_;
+    platform::Worker builder_; // runs the image builds
     bool timer133_ = false, timer134_ = false, timer135_ = false;
 
     std::mutex eventLock_;

@@ -43,7 +43,7 @@ DvdWriter::~DvdWriter() {
 }
 
 void DvdWriter::Join() {
-    if (worker_.joinable()) worker_.join();
+    worker_.WaitIdle();
 }
 
 void DvdWriter::Show(const std::string& text) {
@@ -185,10 +185,12 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
 
 // --- threads -------------------------------------------------------------------------------
 
-void DvdWriter::Start(Operation op, std::int32_t (DvdWriter::*body)()) {
+void DvdWriter::Start(Operation op, std::int32_t (DvdWriter::*body)(), unsigned failMessage,
+                      unsigned failEvent) {
     Join();
     op_ = std::move(op);
-    worker_ = std::thread([this, body] { (this->*body)(); });
+    if (worker_.Post([this, body] { (this->*body)(); }) != platform::WorkerResult::kPosted)
+        Post(failMessage, failEvent);
 }
 
 void DvdWriter::StartDvdErase(platform::HWND window, std::uint32_t port, std::uint32_t bus,
@@ -196,7 +198,7 @@ void DvdWriter::StartDvdErase(platform::HWND window, std::uint32_t port, std::ui
     Operation op;
     op.window = window;
     op.address = AddressOf(port, bus, targetId, lun);
-    Start(std::move(op), &DvdWriter::Blank);
+    Start(std::move(op), &DvdWriter::Blank, WM_DVD_ERASE_EVENT, kDvdEraseFailed);
 }
 
 void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
@@ -211,7 +213,7 @@ void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
         std::lock_guard<std::mutex> guard(abortLock_);
         abortAsked_ = false;
     }
-    Start(std::move(op), &DvdWriter::DVDVideoBurn);
+    Start(std::move(op), &DvdWriter::DVDVideoBurn, WM_DVD_BURN_EVENT, kDvdBurnFailed);
 }
 
 std::string DvdWriter::RecordedPath() const {

@@ -7,12 +7,12 @@
 #include "engines/dvd/dvd_engine.h"
 #include "platform/message_boxes.h"
 #include "platform/window_message.h"
+#include "platform/worker.h"
 
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 constexpr unsigned WM_DVD_ERASE_EVENT = 1834;
 constexpr unsigned WM_DVD_BURN_EVENT = 1835;
@@ -63,9 +63,10 @@ class DvdWriter {
     void GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std::uint32_t bus,
                              std::uint32_t targetId, std::uint32_t lun);
 
-    // Start the Blank and DVDVideoBurn threads (after joining the one before, which has reported
-    // its end). folder ends with '/' and is the DVD folder or its VIDEO_TS subfolder; the label
-    // is cut to 255 characters.
+    // Start Blank and DVDVideoBurn on the worker thread (after waiting for the one before, which
+    // has reported its end); when no thread can be had, the operation's failure is posted. folder
+    // ends with '/' and is the DVD folder or its VIDEO_TS subfolder; the label is cut to 255
+    // characters.
     void StartDvdErase(platform::HWND window, std::uint32_t port, std::uint32_t bus,
                        std::uint32_t targetId, std::uint32_t lun);
     void StartDvdBurn(platform::HWND window, const std::string& folder, const std::string& label,
@@ -76,7 +77,7 @@ class DvdWriter {
     std::string RecordedPath() const;
     // Asks the engine to abort the running write; nothing when none runs.
     void AbortDvdBurn();
-    // Waits for the worker thread to end.
+    // Waits for the operation on the worker thread to end.
     void Join();
 
     // The thread bodies; they return the engine status.
@@ -98,7 +99,8 @@ class DvdWriter {
     void OnDeviceFound(const engines::DvdDeviceAddress& address);
     void Post(unsigned message, unsigned wParam, platform::LPARAM lParam = 0);
     void Show(const std::string& text);
-    void Start(Operation op, std::int32_t (DvdWriter::*body)());
+    void Start(Operation op, std::int32_t (DvdWriter::*body)(), unsigned failMessage,
+               unsigned failEvent);
 
     engines::DvdEngine& engine_;
     platform::MessageBoxes& messages_;
@@ -107,7 +109,7 @@ class DvdWriter {
     int count_ = 0;
 
     Operation op_;
-    std::thread worker_;
+    platform::Worker worker_;
     std::int64_t lastPercent_ = 0;
     mutable std::mutex abortLock_; // also guards recordedPath_
     engines::DvdDevice* abortSlot_ = nullptr;

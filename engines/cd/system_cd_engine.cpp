@@ -2,11 +2,11 @@
 
 #include "engines/cd/cd_device_probe.h"
 #include "engines/cd/cd_error_codes.h"
-#include "engines/cd/cd_worker.h"
 #include "engines/cd/cdrdao_output.h"
 #include "engines/cd/cue_sheet.h"
 #include "engines/cd/image_recorder.h"
 #include "engines/tools/tool_process.h"
+#include "platform/worker.h"
 #include "support/fixed_field.h"
 #include "support/regular_file.h"
 
@@ -61,7 +61,10 @@ bool CueUsable(const std::string& cuePath) {
 
 class SystemCdEngine : public CdEngine {
   public:
-    explicit SystemCdEngine(SystemCdConfig config) : config_(std::move(config)) {
+    explicit SystemCdEngine(SystemCdConfig config)
+        : config_(std::move(config)),
+          // SIGQUIT is cdrdao's own clean stop.
+          tools_({SIGQUIT, std::chrono::milliseconds(config_.abortGraceMs)}) {
         options_ = DefaultOptions();
     }
     ~SystemCdEngine() override;
@@ -102,7 +105,6 @@ class SystemCdEngine : public CdEngine {
     int RunJobProcess(const std::vector<std::string>& argv, const std::string& workDir,
                       const ToolProcess::LineFn& onLine, std::string& startError);
     void EndJob() { jobActive_ = false; }
-    void StopAfterAbort(std::uint64_t generation);
 
     void WriteTask(std::string device, std::string cuePath, bool eject);
     void BlankTask(std::string device, bool full);
@@ -139,19 +141,17 @@ class SystemCdEngine : public CdEngine {
     CdEraseDoneFn eraseDone_ = nullptr;
     void* eraseDoneUser_ = nullptr;
 
-    std::mutex processLock_;
-    ToolProcess* running_ = nullptr; // the program of the current job
-    std::uint64_t runningGeneration_ = 0;
+    ToolRunner tools_;
+    std::atomic<std::uint64_t> jobTicket_{
+        0}; // the current job's, so a late abort stops no newer one
 
     std::atomic<bool> jobActive_{false};
     std::atomic<bool> abort_{false};
-    std::atomic<std::uint64_t> generation_{0}; // counts jobs, so a late abort stops no newer one
     std::atomic<bool> closing_{false};
     std::atomic<int> scanCancel_{0};
 
-    CdWorker jobs_;
-    CdWorker scans_;
-    CdWorker watch_;
+    platform::Worker jobs_;
+    platform::Worker scans_;
 };
 
 SystemCdEngine::~SystemCdEngine() {
@@ -159,7 +159,6 @@ SystemCdEngine::~SystemCdEngine() {
     scanCancel_ = 1;
     Abort();
     jobs_.Stop();
-    watch_.Stop();
     scans_.Stop();
 }
 
@@ -208,7 +207,9 @@ std::int32_t SystemCdEngine::AddFile(CdFileRecord record) {
     }
     const DiscKind kind = project_ == kCdProjectVideoCd ? DiscKind::Vcd : DiscKind::Svcd;
     // Scans queue up: a second Add while the first file is scanned is checked after it.
-    if (!scans_.Post([this, path, kind] { ScanTask(path, kind); })) return kCdErrStart;
+    if (scans_.Post([this, path, kind] { ScanTask(path, kind); }) !=
+        platform::WorkerResult::kPosted)
+        return kCdErrStart;
     return 0;
 }
 
@@ -340,8 +341,8 @@ std::int32_t SystemCdEngine::StartJob(std::function<void()> task) {
     bool idle = false;
     if (!jobActive_.compare_exchange_strong(idle, true)) return kCdErrBusy;
     abort_ = false;
-    ++generation_;
-    if (!jobs_.Post(std::move(task))) {
+    jobTicket_ = tools_.Ticket();
+    if (jobs_.Post(std::move(task)) != platform::WorkerResult::kPosted) {
         jobActive_ = false;
         return kCdErrStart;
     }
@@ -350,21 +351,10 @@ std::int32_t SystemCdEngine::StartJob(std::function<void()> task) {
 
 int SystemCdEngine::RunJobProcess(const std::vector<std::string>& argv, const std::string& workDir,
                                   const ToolProcess::LineFn& onLine, std::string& startError) {
-    ToolProcess process;
-    {
-        std::lock_guard<std::mutex> guard(processLock_);
-        if (abort_) return -1;
-        if (!process.Start(argv, workDir)) {
-            startError = process.ErrorText();
-            return -1;
-        }
-        running_ = &process;
-        runningGeneration_ = generation_;
-    }
-    int status = process.Wait(onLine);
-    std::lock_guard<std::mutex> guard(processLock_);
-    running_ = nullptr;
-    return status;
+    if (abort_) return -1;
+    ToolRunner::Result run = tools_.Run(argv, onLine, jobTicket_, workDir);
+    startError = run.error;
+    return run.status;
 }
 
 std::int32_t SystemCdEngine::Burn() {
@@ -424,31 +414,8 @@ std::int32_t SystemCdEngine::Erase(int mode) {
 std::int32_t SystemCdEngine::Abort() {
     if (!jobActive_) return 0;
     abort_ = true;
-    const std::uint64_t generation = generation_;
-    {
-        std::lock_guard<std::mutex> guard(processLock_);
-        if (running_ && runningGeneration_ == generation) running_->Signal(SIGQUIT);
-    }
-    watch_.Post([this, generation] { StopAfterAbort(generation); });
+    tools_.Abort();
     return 0;
-}
-
-void SystemCdEngine::StopAfterAbort(std::uint64_t generation) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto grace = std::chrono::milliseconds(config_.abortGraceMs);
-    int sent = SIGQUIT;
-    while (jobActive_ && generation_ == generation) {
-        const auto waited = Clock::now() - start;
-        int next = waited >= 2 * grace ? SIGKILL : waited >= grace ? SIGTERM : sent;
-        if (next != sent) {
-            std::lock_guard<std::mutex> guard(processLock_);
-            if (running_ && runningGeneration_ == generation) running_->Signal(next);
-            sent = next;
-        }
-        if (sent == SIGKILL) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 void SystemCdEngine::WriteTask(std::string device, std::string cuePath, bool eject) {

@@ -10,6 +10,7 @@
 #include "engines/cd/cd_drive_list.h"
 #include "engines/cd/cd_engine.h"
 #include "engines/checks/mpeg_compat.h"
+#include "engines/tools/tool_process.h"
 
 #include <atomic>
 #include <functional>
@@ -27,7 +28,7 @@ struct SystemCdConfig {
     CdScanFn scan;           // empty: every scanned file is refused
     // After an abort the program gets SIGQUIT (cdrdao's own clean stop), SIGTERM after this
     // long and SIGKILL after twice this long.
-    int abortGraceMs = 5000;
+    int abortGraceMs = static_cast<int>(kToolStopGrace.count());
 };
 
 std::unique_ptr<CdEngine> MakeSystemCdEngine(SystemCdConfig config);

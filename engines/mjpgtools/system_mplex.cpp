@@ -3,11 +3,8 @@
 #include "engines/tools/tool_process.h"
 #include "support/regular_file.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,52 +139,27 @@ void Report(const std::string& text) {
     if (t_lastError.empty()) t_lastError = text;
 }
 
-// The runs under way, so that an abort from another thread reaches them; `aborting` fails a run
-// that is only about to start.
-std::mutex g_runsLock;
-std::set<ToolProcess*> g_runs;
-unsigned g_abortGeneration = 0;
-
-bool Register(ToolProcess* process, unsigned generation) {
-    std::lock_guard<std::mutex> hold(g_runsLock);
-    if (generation != g_abortGeneration) return false;
-    g_runs.insert(process);
-    return true;
-}
-
-void Unregister(ToolProcess* process) {
-    std::lock_guard<std::mutex> hold(g_runsLock);
-    g_runs.erase(process);
-}
-
-unsigned AbortGeneration() {
-    std::lock_guard<std::mutex> hold(g_runsLock);
-    return g_abortGeneration;
-}
+// The runs under way, so that an abort from another thread reaches them and fails a run that is
+// only about to start.
+ToolRunner g_runs;
 
 // One mplex run: its exit status (-1 when it did not start); `underRun` tells whether it said
-// that data would reach the decoder too late. Errors go to the thread's reasons only when
-// `report` is set, so that a retried attempt leaves the retry's reasons.
-int RunOnce(const std::vector<std::string>& argv, unsigned generation, bool& underRun,
+// that data would reach the decoder too late.
+int RunOnce(const std::vector<std::string>& argv, std::uint64_t ticket, bool& underRun,
             std::vector<std::string>& errors) {
     underRun = false;
-    ToolProcess process;
-    if (!process.Start(argv)) {
-        errors.push_back(process.ErrorText());
-        return -1;
-    }
-    if (!Register(&process, generation)) {
-        process.Signal(SIGTERM);
-        errors.push_back("stopped");
-    }
-    int exitStatus = process.Wait([&](const std::string& line) {
-        if (line.find("under-run") != std::string::npos ||
-            line.find("too late") != std::string::npos)
-            underRun = true;
-        if (line.rfind("**ERROR", 0) == 0) errors.push_back(line);
-    });
-    Unregister(&process);
-    return exitStatus;
+    ToolRunner::Result run = g_runs.Run(
+        argv,
+        [&](const std::string& line) {
+            if (line.find("under-run") != std::string::npos ||
+                line.find("too late") != std::string::npos)
+                underRun = true;
+            if (line.rfind("**ERROR", 0) == 0) errors.push_back(line);
+        },
+        ticket);
+    if (!run.error.empty()) errors.push_back(run.error);
+    if (run.aborted && run.status == -1) errors.push_back("stopped");
+    return run.status;
 }
 
 } // namespace
@@ -197,10 +169,7 @@ const char* MplexLastError() {
 }
 
 void AbortMplexRuns() {
-    std::lock_guard<std::mutex> hold(g_runsLock);
-    ++g_abortGeneration;
-    for (ToolProcess* p : g_runs)
-        p->Signal(SIGTERM);
+    g_runs.Abort();
 }
 
 std::int32_t RunMplex(MplexParam* param) {
@@ -212,7 +181,7 @@ std::int32_t RunMplex(MplexParam* param) {
         return param->status;
     }
     std::string pattern = PatternOf(*param);
-    const unsigned generation = AbortGeneration();
+    const std::uint64_t ticket = g_runs.Ticket();
 
     int exitStatus = -1;
     std::vector<std::string> errors;
@@ -220,8 +189,8 @@ std::int32_t RunMplex(MplexParam* param) {
         RemoveSegments(pattern);
         errors.clear();
         bool underRun = false;
-        exitStatus = RunOnce(MplexCommand(*param, runIn), generation, underRun, errors);
-        if (exitStatus == 0 || !underRun || AbortGeneration() != generation) break;
+        exitStatus = RunOnce(MplexCommand(*param, runIn), ticket, underRun, errors);
+        if (exitStatus == 0 || !underRun || g_runs.Aborted(ticket)) break;
         std::fprintf(stderr, "mjpgTools: under-run with a run-in of %d, trying %d\n", runIn,
                      kMplexRetryRunIn);
     }

@@ -5,6 +5,7 @@
 #include "engines/mjpgtools/system_mplex.h"
 #include "support/fixed_field.h"
 #include "vcdbuild/ps_layer.h"
+#include "platform/worker.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,13 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <future>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engines {
@@ -26,14 +24,11 @@ namespace engines {
 namespace {
 
 struct Job {
-    const void* record = nullptr;
     std::atomic<int> cancel{0}; // superseded, or the engine goes away: stop without a report
     std::mutex reportLock;      // a report and the cancel exclude each other
-    std::promise<void> finished;
-    std::shared_future<void> finishedFuture;
-    std::atomic<bool> done{false};
-    std::thread thread;
 };
+
+constexpr char kNoThreadText[] = "Cannot start a thread.";
 
 void Cancel(Job& job) {
     std::lock_guard<std::mutex> hold(job.reportLock);
@@ -304,58 +299,47 @@ class SystemMpgtx : public Mpgtx {
     std::vector<std::string> DemuxedAudio(const _mpgtx_demuxer_param_* param) const override;
 
   private:
-    // Runs `work` on a new thread once any earlier job of the record has ended; that job is
-    // cancelled first.
-    void Start(const void* record, std::function<void(Job&)> work);
+    // The jobs of one record, one after another: a new one cancels the one before.
+    struct Lane {
+        std::shared_ptr<Job> current;
+        platform::Worker worker;
+    };
+    // Runs `work` on the record's thread once any earlier job of the record has ended; that job
+    // is cancelled first. `noThread` reports the failure when there is no thread to be had.
+    void Start(const void* record, std::function<void(Job&)> work,
+               const std::function<void(Job&)>& noThread);
 
     std::mutex lock_;
-    std::list<std::unique_ptr<Job>> jobs_;
-    DemuxedAudioFiles demuxed_; // written by the jobs, which the destructor joins
+    DemuxedAudioFiles demuxed_; // written by the jobs of the lanes, destroyed (joined) before it
+    std::map<const void*, std::unique_ptr<Lane>> lanes_;
 };
 
 SystemMpgtx::~SystemMpgtx() {
-    std::list<std::unique_ptr<Job>> jobs;
+    std::map<const void*, std::unique_ptr<Lane>> lanes;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        jobs.swap(jobs_);
+        lanes.swap(lanes_);
     }
-    for (auto& job : jobs)
-        Cancel(*job);
-    for (auto& job : jobs)
-        job->thread.join();
+    for (auto& [record, lane] : lanes)
+        if (lane->current) Cancel(*lane->current);
+    lanes.clear(); // each lane's worker waits for its running job
 }
 
-void SystemMpgtx::Start(const void* record, std::function<void(Job&)> work) {
-    std::vector<std::unique_ptr<Job>> ended;
+void SystemMpgtx::Start(const void* record, std::function<void(Job&)> work,
+                        const std::function<void(Job&)>& noThread) {
+    auto job = std::make_shared<Job>();
+    platform::WorkerResult posted;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        std::shared_future<void> previous;
-        for (auto it = jobs_.begin(); it != jobs_.end();) {
-            if ((*it)->done) {
-                ended.push_back(std::move(*it));
-                it = jobs_.erase(it);
-                continue;
-            }
-            if ((*it)->record == record) {
-                Cancel(**it);
-                previous = (*it)->finishedFuture; // the latest one of the record
-            }
-            ++it;
-        }
-        auto job = std::make_unique<Job>();
-        job->record = record;
-        job->finishedFuture = job->finished.get_future().share();
-        Job* j = job.get();
-        j->thread = std::thread([j, previous, work = std::move(work)] {
-            if (previous.valid()) previous.wait();
-            if (!j->cancel) work(*j);
-            j->finished.set_value();
-            j->done = true;
+        std::unique_ptr<Lane>& lane = lanes_[record];
+        if (!lane) lane = std::make_unique<Lane>();
+        if (lane->current) Cancel(*lane->current);
+        lane->current = job;
+        posted = lane->worker.Post([job, work = std::move(work)] {
+            if (!job->cancel) work(*job);
         });
-        jobs_.push_back(std::move(job));
     }
-    for (auto& job : ended)
-        job->thread.join();
+    if (posted != platform::WorkerResult::kPosted) noThread(*job);
 }
 
 void SystemMpgtx::mpgtx_Checkfile(_mpgtx_check_param_* param) {
@@ -363,7 +347,12 @@ void SystemMpgtx::mpgtx_Checkfile(_mpgtx_check_param_* param) {
     std::string path = Bounded(param->path, sizeof param->path);
     platform::HWND window = param->window;
     unsigned message = static_cast<unsigned>(param->message);
-    Start(param, [=](Job& job) { RunCheck(job, param, path, window, message); });
+    Start(
+        param, [=](Job& job) { RunCheck(job, param, path, window, message); },
+        [=](Job& job) {
+            Report(job, window, message, 1, 0,
+                   [&] { SetCheckRefusalReason(*param, kNoThreadText); });
+        });
 }
 
 void SystemMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
@@ -372,8 +361,13 @@ void SystemMpgtx::mpgtx_Demuxer(_mpgtx_demuxer_param_* param) {
     std::string base = Bounded(param->outputBase, sizeof param->outputBase);
     platform::HWND window = param->window;
     unsigned message = static_cast<unsigned>(param->message);
-    Start(param,
-          [=, this](Job& job) { RunDemux(job, param, input, base, window, message, demuxed_); });
+    Start(
+        param,
+        [=, this](Job& job) { RunDemux(job, param, input, base, window, message, demuxed_); },
+        [=](Job& job) {
+            Report(job, window, message, 0, 1,
+                   [&] { support::CopyCutToField(param->errorText, kNoThreadText); });
+        });
 }
 
 std::vector<std::string> SystemMpgtx::DemuxedAudio(const _mpgtx_demuxer_param_* param) const {

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +54,15 @@ ToolProcess::~ToolProcess() {
         Signal(SIGKILL);
         Wait(nullptr);
     }
-    if (outFd_ >= 0) close(outFd_);
+    Close();
+}
+
+void ToolProcess::Close() {
+    std::lock_guard<std::mutex> guard(stopLock_); // Stop may be writing to wakeFd_
+    for (int* fd : {&outFd_, &pidFd_, &wakeFd_}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
 }
 
 bool ToolProcess::Start(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -113,9 +124,50 @@ bool ToolProcess::Start(const std::vector<std::string>& argv, const std::string&
     setpgid(pid, pid); // both sides, so Signal reaches the group whoever runs first
     close(fds[1]);
     if (devNull >= 0) close(devNull);
+    {
+        std::lock_guard<std::mutex> guard(stopLock_);
+        outFd_ = fds[0];
+        pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        stopping_ = false;
+        sent_ = 0;
+    }
     pid_ = pid;
-    outFd_ = fds[0];
     return true;
+}
+
+void ToolProcess::Stop(const ToolStopPolicy& policy) {
+    {
+        std::lock_guard<std::mutex> guard(stopLock_);
+        if (stopping_ || pid_ <= 0) return;
+        stopping_ = true;
+        policy_ = policy;
+        sent_ = 0;
+    }
+    Escalate();
+    std::lock_guard<std::mutex> guard(stopLock_);
+    if (wakeFd_ >= 0) eventfd_write(wakeFd_, 1);
+}
+
+int ToolProcess::Escalate() {
+    using Clock = std::chrono::steady_clock;
+    std::lock_guard<std::mutex> guard(stopLock_);
+    if (!stopping_ || sent_ == SIGKILL) return -1;
+    const Clock::time_point now = Clock::now();
+    if (sent_ != 0 && now - sentAt_ < policy_.grace) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(policy_.grace - (now - sentAt_));
+        return static_cast<int>(left.count()) + 1;
+    }
+    if (sent_ == 0)
+        sent_ = policy_.first;
+    else if (sent_ != SIGTERM)
+        sent_ = SIGTERM;
+    else
+        sent_ = SIGKILL;
+    sentAt_ = now;
+    Signal(sent_);
+    return sent_ == SIGKILL ? -1 : static_cast<int>(policy_.grace.count());
 }
 
 int ToolProcess::Wait(const LineFn& fn) {
@@ -123,10 +175,27 @@ int ToolProcess::Wait(const LineFn& fn) {
     std::string pending;
     bool afterCr = false;
     char buffer[4096];
+    // Output first, then the end of the program (which may close its output before it ends);
+    // either wait is cut short by Stop to send the firmer signals in time.
+    bool outputOpen = true;
     for (;;) {
+        pollfd fds[2] = {{outputOpen ? outFd_ : pidFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (!outputOpen && pidFd_ < 0) break; // no way to watch the end: wait for it below
+        int ready = poll(fds, wakeFd_ >= 0 ? 2 : 1, Escalate());
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if (fds[1].revents) {
+            eventfd_t ignored;
+            eventfd_read(wakeFd_, &ignored);
+        }
+        if (!fds[0].revents) continue;
+        if (!outputOpen) break; // the program has ended
         ssize_t n = read(outFd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            outputOpen = false;
+            continue;
+        }
         for (ssize_t i = 0; i < n; ++i) {
             char c = buffer[i];
             if (c == '\n' || c == '\r') {
@@ -140,14 +209,13 @@ int ToolProcess::Wait(const LineFn& fn) {
         }
     }
     if (fn && !pending.empty()) fn(pending);
-    close(outFd_);
-    outFd_ = -1;
     // Wait without reaping first, so that Signal never reaches a recycled process number.
     pid_t pid = pid_.load();
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+    Close();
     int status = 0;
     pid_t r;
     do {
@@ -162,6 +230,48 @@ int ToolProcess::Wait(const LineFn& fn) {
 void ToolProcess::Signal(int sig) {
     pid_t pid = pid_;
     if (pid > 0) kill(-pid, sig);
+}
+
+std::uint64_t ToolRunner::Ticket() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return generation_;
+}
+
+bool ToolRunner::Aborted(std::uint64_t ticket) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ticket != generation_;
+}
+
+void ToolRunner::Abort() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++generation_;
+    for (ToolProcess* process : running_)
+        process->Stop(policy_);
+}
+
+ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
+                                   const ToolProcess::LineFn& fn, std::uint64_t ticket,
+                                   const std::string& workDir) {
+    Result result;
+    ToolProcess process;
+    {
+        // Started under the lock, so that an Abort either comes first or finds it registered.
+        std::lock_guard<std::mutex> guard(lock_);
+        if (ticket != generation_) {
+            result.aborted = true;
+            return result;
+        }
+        if (!process.Start(argv, workDir)) {
+            result.error = process.ErrorText();
+            return result;
+        }
+        running_.insert(&process);
+    }
+    result.status = process.Wait(fn);
+    std::lock_guard<std::mutex> guard(lock_);
+    running_.erase(&process);
+    result.aborted = ticket != generation_;
+    return result;
 }
 
 int RunTool(const std::vector<std::string>& argv, std::vector<std::string>* output,

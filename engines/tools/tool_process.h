@@ -3,12 +3,27 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace engines {
+
+// How long a program asked to stop has before the next, firmer signal.
+inline constexpr std::chrono::milliseconds kToolStopGrace{5000};
+
+// How a program is stopped: `first` to its process group, then (when it was not SIGTERM) SIGTERM
+// after `grace`, then SIGKILL after another `grace`.
+struct ToolStopPolicy {
+    int first = SIGTERM;
+    std::chrono::milliseconds grace = kToolStopGrace;
+};
 
 // Full path of the program, "" when it is nowhere to be found.
 std::string FindTool(const std::string& name);
@@ -33,13 +48,58 @@ class ToolProcess {
     int Wait(const LineFn& fn);
     // Sends the signal to the program's process group (safe from another thread while Wait runs).
     void Signal(int sig);
+    // Stops the program by the policy; Wait sends the firmer signals while it waits (safe from
+    // another thread while Wait runs).
+    void Stop(const ToolStopPolicy& policy = {});
     bool Running() const { return pid_ > 0; }
     const std::string& ErrorText() const { return error_; }
 
   private:
+    // Sends the signal the policy holds next when its time has come; the milliseconds until the
+    // one after, -1 when there is none.
+    int Escalate();
+    void Close();
+
     std::atomic<pid_t> pid_{-1};
     int outFd_ = -1;
+    int pidFd_ = -1;  // readable when the program has ended
+    int wakeFd_ = -1; // written by Stop to wake Wait
     std::string error_;
+
+    std::mutex stopLock_; // guards the stop state below
+    bool stopping_ = false;
+    ToolStopPolicy policy_;
+    int sent_ = 0; // the last signal of the policy sent
+    std::chrono::steady_clock::time_point sentAt_;
+};
+
+// The programs one owner runs, stopped together. Work takes a ticket when it is given; Abort
+// stops every program running and every later one that holds an older ticket, so a late abort
+// stops no newer work. Safe to use from several threads.
+class ToolRunner {
+  public:
+    explicit ToolRunner(ToolStopPolicy policy = {}) : policy_(policy) {}
+    ~ToolRunner() { Abort(); } // the threads that run programs are joined by their owner
+    ToolRunner(const ToolRunner&) = delete;
+    ToolRunner& operator=(const ToolRunner&) = delete;
+
+    struct Result {
+        int status = -1;      // as ToolProcess::Wait; -1 when the program did not start
+        bool aborted = false; // an Abort reached the ticket (before or during the run)
+        std::string error;    // why it did not start
+    };
+    std::uint64_t Ticket() const;
+    // Runs argv to its end, reporting lines to fn. With an aborted ticket it does not start.
+    Result Run(const std::vector<std::string>& argv, const ToolProcess::LineFn& fn,
+               std::uint64_t ticket, const std::string& workDir = {});
+    void Abort();
+    bool Aborted(std::uint64_t ticket) const;
+
+  private:
+    const ToolStopPolicy policy_;
+    mutable std::mutex lock_;
+    std::uint64_t generation_ = 0;
+    std::set<ToolProcess*> running_;
 };
 
 // Runs to the end and returns the exit status; every line of output is appended to output.

@@ -4,8 +4,6 @@
 #include <QEventLoop>
 #include <QThread>
 
-#include <thread>
-
 namespace platform {
 
 void QtSlowWork::RunAndWait(const std::function<void()>& work) {
@@ -15,13 +13,17 @@ void QtSlowWork::RunAndWait(const std::function<void()>& work) {
         return;
     }
     QEventLoop loop;
-    std::thread worker([&] {
+    WorkerResult posted = worker_.Post([&] {
         work();
         // Queued, so that it also ends a loop that has not started yet.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    if (posted != WorkerResult::kPosted) {
+        work(); // no thread to be had: the window waits without painting
+        return;
+    }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    worker_.WaitIdle();
 }
 
 } // namespace platform

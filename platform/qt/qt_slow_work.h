@@ -4,12 +4,16 @@
 #pragma once
 
 #include "platform/slow_work.h"
+#include "platform/worker.h"
 
 namespace platform {
 
 class QtSlowWork : public SlowWork {
   public:
     void RunAndWait(const std::function<void()>& work) override;
+
+  private:
+    Worker worker_;
 };
 
 } // namespace platform

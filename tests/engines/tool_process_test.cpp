@@ -79,6 +79,57 @@ TEST_F(ToolFolder, SignalStopsTheWholeGroup) {
     EXPECT_FALSE(process.Running());
 }
 
+TEST_F(ToolFolder, AbortStopsByThePolicy) {
+    // The script's child shares the script's signal dispositions, so the group stops as one.
+    struct Case {
+        const char* name;
+        const char* traps;
+        int first;
+        int status;
+    } cases[] = {
+        {"stops on the first signal", "", SIGTERM, 128 + SIGTERM},
+        {"own clean stop", "trap 'exit 7' QUIT\n", SIGQUIT, 7},
+        {"ignores TERM: killed", "trap '' TERM\n", SIGTERM, 128 + SIGKILL},
+        {"ignores QUIT and TERM: killed", "trap '' QUIT TERM\n", SIGQUIT, 128 + SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script("slow", std::string(c.traps) + "echo started; sleep 30 & wait; wait\n");
+        engines::ToolRunner runner({c.first, std::chrono::milliseconds(100)});
+        const std::uint64_t ticket = runner.Ticket();
+        engines::ToolRunner::Result run = runner.Run(
+            {"slow"},
+            [&](const std::string& line) {
+                if (line == "started") runner.Abort();
+            },
+            ticket);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.aborted);
+    }
+}
+
+TEST_F(ToolFolder, AbortReachesOlderTicketsOnly) {
+    Script("mark", "touch \"$1\"\n");
+    engines::ToolRunner runner;
+    const std::uint64_t old = runner.Ticket();
+    runner.Abort();
+    // Work given before the abort never starts its program.
+    engines::ToolRunner::Result refused = runner.Run({"mark", dir_ + "/old"}, nullptr, old);
+    EXPECT_TRUE(refused.aborted);
+    EXPECT_EQ(refused.status, -1);
+    EXPECT_NE(access((dir_ + "/old").c_str(), F_OK), 0);
+    // Work given after it runs.
+    engines::ToolRunner::Result ran = runner.Run({"mark", dir_ + "/new"}, nullptr, runner.Ticket());
+    EXPECT_FALSE(ran.aborted);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(access((dir_ + "/new").c_str(), F_OK), 0);
+    // A program that cannot start says why.
+    engines::ToolRunner::Result missing =
+        runner.Run({"pellam-no-such-tool"}, nullptr, runner.Ticket());
+    EXPECT_EQ(missing.status, -1);
+    EXPECT_NE(missing.error.find("not found"), std::string::npos);
+}
+
 TEST(ToolProcess, MissingProgramIsReported) {
     engines::ToolProcess process;
     EXPECT_FALSE(process.Start({"pellam-no-such-tool"}));

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -102,6 +104,18 @@ TEST_F(Tools, StartRunsTheProgramWithItsArguments) {
     std::string args;
     std::getline(in, args);
     EXPECT_EQ(args, "/a b.mpg|-fs|");
+}
+
+TEST_F(Tools, StartedProgramsAreNoChildrenToReap) {
+    // Programs left running (a player, an opener in the foreground) are not ours to wait for.
+    platform::DesktopShell shell;
+    Script("mplayer", "exec /bin/sleep 5");
+    Script("xdg-open", "exec /bin/sleep 5");
+    EXPECT_GT(shell.Start("mplayer", {}), 32);
+    EXPECT_GT(shell.Open("/media/film.mpg"), 32);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 } // namespace
