@@ -18,7 +18,8 @@ namespace {
 std::vector<std::uint8_t> RandomBytes(std::size_t n) {
     std::mt19937 rng(1);
     std::vector<std::uint8_t> v(n);
-    for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : v)
+        b = static_cast<std::uint8_t>(rng());
     return v;
 }
 
@@ -51,7 +52,8 @@ BENCHMARK(BM_EncodeForm1);
 // The EDC covers 2332 bytes of a Form 2 sector; both CRCs run over the same buffer.
 void BM_EdcOurs(benchmark::State& state) {
     auto data = RandomBytes(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(EdcUpdate(0, data.data(), data.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EdcUpdate(0, data.data(), data.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_EdcOurs)->Arg(2332)->Arg(65536);

@@ -5,10 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 std::string AppIniPath(const std::string& appFolder) {
     std::string beside = appFolder + "app.ini";

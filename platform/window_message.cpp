@@ -60,7 +60,11 @@ namespace {
 std::atomic<HWND> activeWindow{nullptr};
 }
 
-HWND GetActiveWindow() { return activeWindow.load(); }
-void SetActiveWindow(HWND window) { activeWindow.store(window); }
+HWND GetActiveWindow() {
+    return activeWindow.load();
+}
+void SetActiveWindow(HWND window) {
+    activeWindow.store(window);
+}
 
 } // namespace platform

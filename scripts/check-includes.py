@@ -33,7 +33,8 @@ MODULES = {
     # the windows. A test folder may include them without gaining their reach.
     "tests": ["burner/writers"],
     # Each test folder: what it tests, plus the shared helpers.
-    "tests/support": ["support", "tests"],
+    # Its file tests make their files in a private temporary folder of the platform's.
+    "tests/support": ["support", "platform", "tests"],
     "tests/platform": ["platform/qt", "tests"],
     "tests/vcdbuild": ["vcdbuild", "tests"],
     # The engines are tested as the writers drive them.

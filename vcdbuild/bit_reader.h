@@ -15,12 +15,14 @@ class BitReader {
     // Up to 32 bits as an unsigned value.
     std::uint32_t Read(unsigned bits) {
         std::uint32_t v = 0;
-        for (unsigned i = 0; i < bits; ++i) v = (v << 1) | ReadBit();
+        for (unsigned i = 0; i < bits; ++i)
+            v = (v << 1) | ReadBit();
         return v;
     }
     std::uint64_t Read64(unsigned bits) {
         std::uint64_t v = 0;
-        for (unsigned i = 0; i < bits; ++i) v = (v << 1) | ReadBit();
+        for (unsigned i = 0; i < bits; ++i)
+            v = (v << 1) | ReadBit();
         return v;
     }
     std::uint32_t Peek(unsigned bits) const {

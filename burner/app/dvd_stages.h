@@ -108,5 +108,5 @@ class CDvdStages {
     int fileIndex_ = 0;
     platform::Worker worker_;
     bool muxStarted_ = false; // a run was given to the worker
-    std::string muxError_; // written by the worker before it posts its end
+    std::string muxError_;    // written by the worker before it posts its end
 };

@@ -245,10 +245,11 @@ std::uint32_t SystemDvdEngine::GetDeviceInformation(DvdDevice* device, DvdCallCo
     if (!d) return kSystemDvdNoSuchDevice;
     identity = DvdIdentity();
     support::CopyCutToField(identity.vendor, sizeof identity.vendor,
-             d->recorder ? kDvdRecorderVendor : d->drive.vendor);
+                            d->recorder ? kDvdRecorderVendor : d->drive.vendor);
     support::CopyCutToField(identity.product, sizeof identity.product,
-             d->recorder ? kDvdRecorderProduct : d->drive.model);
-    support::CopyCutToField(identity.revision, sizeof identity.revision, d->recorder ? "1.0" : d->drive.revision);
+                            d->recorder ? kDvdRecorderProduct : d->drive.model);
+    support::CopyCutToField(identity.revision, sizeof identity.revision,
+                            d->recorder ? "1.0" : d->drive.revision);
     return 0;
 }
 

@@ -3,9 +3,9 @@
 #include "engines/checks/mpeg_compat.h"
 #include "engines/checks/program_stream.h"
 #include "engines/mjpgtools/system_mplex.h"
+#include "platform/worker.h"
 #include "support/fixed_field.h"
 #include "vcdbuild/ps_layer.h"
-#include "platform/worker.h"
 
 #include <atomic>
 #include <cerrno>

@@ -37,7 +37,6 @@ class Layout : public ImageTest {
         EXPECT_EQ(e->sector, sector) << key;
         EXPECT_EQ(e->count, count) << key;
     }
-
 };
 
 TEST_F(Layout, OneSequenceOfAThousandPacks) {

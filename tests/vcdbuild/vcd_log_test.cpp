@@ -13,7 +13,8 @@ std::string ReadAll(std::FILE* f) {
     std::string s;
     std::rewind(f);
     int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+    while ((c = std::fgetc(f)) != EOF)
+        s += static_cast<char>(c);
     return s;
 }
 
@@ -60,7 +61,8 @@ TEST(VcdLog, ThresholdAndUnknownLevels) {
     } cases[] = {{1, "1234 67"}, {2, " 234 67"}, {3, "  34 67"}, {0, " 234 67"}};
     for (const auto& c : cases) {
         CapturedLog cap(c.threshold);
-        for (int level = 0; level <= 8; ++level) cap.log().Log(level, "L%d", level);
+        for (int level = 0; level <= 8; ++level)
+            cap.log().Log(level, "L%d", level);
         std::string got;
         for (int level = 1; level <= 7; ++level)
             got += cap.Has(level, "L" + std::to_string(level)) ? char('0' + level) : ' ';
@@ -92,10 +94,9 @@ TEST(VcdLog, ConsoleProgressLines) {
     VcdWriteProgress write{"img.bin", 75, 300, 2, 3};
     log.OnWriteProgress(&write);
     log.Info("next");
-    EXPECT_EQ(ReadAll(streams.out),
-              "PROGRES: #scan[item1]: 50/200 (25%)            \r"
-              "PROGRES: #write[2/3]: 75/300 (25%)          \r" +
-                  std::string(77, ' ') + "\r   INFO: next\n");
+    EXPECT_EQ(ReadAll(streams.out), "PROGRES: #scan[item1]: 50/200 (25%)            \r"
+                                    "PROGRES: #write[2/3]: 75/300 (25%)          \r" +
+                                        std::string(77, ' ') + "\r   INFO: next\n");
 }
 
 TEST(VcdLog, WindowProgressBlocks) {
@@ -191,9 +192,11 @@ TEST(VcdBuildLog, LibxmlDiagnosticsBecomeErrorLinesOfTheCurrentLog) {
     }
     EXPECT_EQ(CVcdBuildLog::Current(), nullptr);
     ASSERT_FALSE(window.lines.empty());
-    for (const auto& l : window.lines) EXPECT_EQ(l.level, VCD_LOG_ERROR) << l.text;
+    for (const auto& l : window.lines)
+        EXPECT_EQ(l.level, VCD_LOG_ERROR) << l.text;
     bool mentionsTag = false;
-    for (const auto& l : window.lines) mentionsTag |= l.text.find("unclosed") != std::string::npos;
+    for (const auto& l : window.lines)
+        mentionsTag |= l.text.find("unclosed") != std::string::npos;
     EXPECT_TRUE(mentionsTag);
 
     // Once the build's log is gone nothing reaches it.
