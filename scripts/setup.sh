@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libxml2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   ffmpeg mplayer cdrdao genisoimage libcdio-utils bchunk libxml2-utils python3 time
   mjpegtools dvdauthor dvd+rw-tools lsdvd udftools qt6-svg-dev xvfb xauth desktop-file-utils
   xdotool openbox x11-utils
