@@ -1,4 +1,5 @@
 #include "burner_window_support.h"
+#include "qt_test_app.h"
 
 #include "engines/cd/fake_cd_engine.h"
 #include "engines/cd/system_cd_engine.h"
@@ -20,13 +21,7 @@
 namespace burnerqt {
 
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "burner_qt_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the static destructors it crashes in its window clean-up.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return QtTestApp();
 }
 
 bool WaitFor(const std::function<bool()>& condition, int ms) {

@@ -3,6 +3,7 @@
 // Recorders, and how long the window stalls while a large image is built or a DVD prepared.
 #include "burner/app/qt/start_burning_dlg.h"
 #include "named_enums.h"
+#include "qt_test_app.h"
 
 #include "controls/elided_label.h"
 
@@ -61,13 +62,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "start_burning_dlg_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the static destructors it crashes in its window clean-up.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return QtTestApp();
 }
 
 std::string Fixture(const char* name) {

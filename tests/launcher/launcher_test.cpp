@@ -3,6 +3,7 @@
 #include "launcher/launcher_logic.h"
 #include "launcher/launcher_wnd.h"
 #include "platform/shell_open.h"
+#include "qt_test_app.h"
 #include "skin/skin_engine.h"
 
 #include <QAction>
@@ -24,13 +25,7 @@
 namespace {
 
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "launcher_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the static destructors it crashes in its window clean-up.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return QtTestApp();
 }
 
 class FakeProcess : public BurnerProcess {

@@ -2,6 +2,7 @@
 #if __has_include(<QCoreApplication>)
 
 #include "platform/qt/qt_message_boxes.h"
+#include "qt_test_app.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,13 +19,7 @@
 namespace {
 
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_message_boxes_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the static destructors it crashes in its window clean-up.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return QtTestApp();
 }
 
 // Clicks a button of the box that is about to show, noting what it showed.

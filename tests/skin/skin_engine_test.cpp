@@ -1,6 +1,6 @@
 #include "skin/skin_engine.h"
 
-#include "skin_test_app.h"
+#include "qt_test_app.h"
 
 #include <QDialog>
 #include <QImage>
@@ -31,7 +31,7 @@ class UnskinnedDialog : public QDialog {
 
 class SkinEngineTest : public ::testing::Test {
   protected:
-    void SetUp() override { SkinTestApp(); }
+    void SetUp() override { QtTestApp(); }
     void TearDown() override {
         if (skin::IsStarted()) skin::ShutdownEngine();
     }

@@ -1,7 +1,7 @@
 // Both programs' windows under the skin and a light or a dark desktop palette: every label,
 // radio button, check box, toolbar caption and launcher button keeps a readable contrast against
 // what lies behind it, as rendered.
-#include "skin_test_app.h"
+#include "qt_test_app.h"
 
 #include "burner/app/burner_startup.h"
 #include "burner/app/invalid_file_view.h"
@@ -140,7 +140,7 @@ std::vector<Finding> Texts(QWidget& window) {
 class DarkDesktop : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        SkinTestApp();
+        QtTestApp();
         saved = QApplication::palette();
         QApplication::setPalette(GetParam() ? DarkPalette()
                                             : QApplication::style()->standardPalette());
