@@ -22,6 +22,7 @@ enum : unsigned {
     kMsgCdFinalize,
     kMsgCdBurnDone, // the text waits in burnDoneTexts_
     kMsgCdEraseDone,
+    kMsgEngineLog, // the line waits in engineLog_
 };
 
 // Stored by the build thread before its first message; the dialog's dispatch compares with it.
@@ -149,7 +150,10 @@ CStartBurningJob::CStartBurningJob(StartBurningServices services)
     driveWork_ = std::make_unique<DriveWork>(*this, s_.slowWork);
     values_.dvd = dvd_;
     if (dvd_) {
-        if (s_.dvdEngine) dvdWriter_ = std::make_unique<DvdWriter>(*s_.dvdEngine, s_.messages);
+        if (s_.dvdEngine) {
+            dvdWriter_ = std::make_unique<DvdWriter>(*s_.dvdEngine, s_.messages);
+            dvdWriter_->SetLogSink([this](const std::string& line) { OnEngineLog(line); });
+        }
         if (s_.mpgtx && s_.multiplexer && s_.author)
             stages_ = std::make_unique<CDvdStages>(
                 job_, CDvdStages::Components{*s_.mpgtx, *s_.multiplexer, *s_.author});
@@ -289,6 +293,8 @@ void CStartBurningJob::TakeValues() {
 void CStartBurningJob::OnStart() {
     ++entryDepth_;
     TakeValues();
+    if (cdWriter_) cdWriter_->SetWriteOptions(writeOptions);
+    if (dvdWriter_) dvdWriter_->SetWriteOptions(writeOptions);
     if (dvd_)
         OnStartDvd();
     else
@@ -475,6 +481,14 @@ void CStartBurningJob::OnCdBurnDone(const char* errorText) {
             {errorText ? errorText : "", s_.cdEngine ? s_.cdEngine->RecordedDiscPath() : ""});
     }
     if (!platform::PostMessage(this, kMsgCdBurnDone, 0, 0)) OnMessage(kMsgCdBurnDone, 0, 0);
+}
+
+void CStartBurningJob::OnEngineLog(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> guard(eventLock_);
+        engineLog_.push_back(line);
+    }
+    if (!platform::PostMessage(this, kMsgEngineLog, 0, 0)) OnMessage(kMsgEngineLog, 0, 0);
 }
 
 void CStartBurningJob::OnCdEraseDone() {
@@ -748,6 +762,17 @@ void CStartBurningJob::HandleMessage(unsigned message, platform::WPARAM wParam,
             }
         }
         job_.OnCdBurnDone(done.text.c_str(), done.recordedPath);
+        break;
+    }
+    case kMsgEngineLog: {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> guard(eventLock_);
+            if (engineLog_.empty()) break;
+            line = std::move(engineLog_.front());
+            engineLog_.pop_front();
+        }
+        job_.Log(line);
         break;
     }
     case kMsgCdEraseDone:

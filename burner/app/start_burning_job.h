@@ -88,6 +88,8 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     std::string outputFolder;
     int tvType = -1, aspect = -1;
     bool letterBox = false;
+    // Speed, simulation, eject, verify and the CD driver; handed to the writers at each Start.
+    engines::WriteOptions writeOptions;
     WriterCombo writers;
     TempDriveList tempDrives;
 
@@ -134,6 +136,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void OnCdFinalize() override;
     void OnCdBurnDone(const char* errorText) override;
     void OnCdEraseDone() override;
+    void OnEngineLog(const std::string& line) override;
 
     // The listed files' TV type (0 NTSC, 1 PAL) and aspect (0 4:3, 1 16:9); -1 when not known
     // or not DVD.
@@ -182,6 +185,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
         std::string recordedPath;
     };
     std::deque<BurnDone> burnDoneEvents_; // what the engine's burn-done events said
+    std::deque<std::string> engineLog_;   // the engines' own log lines, waiting for the window
 
     // Drive calls run through driveWork_ (on s_.slowWork); the window's loop goes on meanwhile,
     // and the job's messages that arrive then wait in heldMessages_ until the job's entry that

@@ -29,6 +29,9 @@ void OnBurnDoneEvent(const char* errorText, void* user) {
 void OnEraseDoneEvent(int, void* user) {
     HostOf(user)->OnCdEraseDone();
 }
+void OnLogEvent(const char* line, void* user) {
+    if (line) HostOf(user)->OnEngineLog(line);
+}
 
 } // namespace
 
@@ -54,6 +57,7 @@ void CdWriter::FillCdWriterList(WriterCombo& list) {
     engine_.SetBurnDoneEventCallback(OnBurnDoneEvent, user);
     engine_.SetProcessEventCallback(OnProcessEvent, user);
     engine_.SetEraseDoneEventCallback(OnEraseDoneEvent, user);
+    engine_.SetLogEventCallback(OnLogEvent, user);
 
     CdDeviceList devices;
     std::memset(devices, 0, sizeof devices);
@@ -111,6 +115,10 @@ CdWriterResult CdWriter::EraseCd() {
         ShowEngineError(r);
         return kCdWriterFailed;
     }
+    if (std::int32_t r = engine_.SetWriteOptions(writeOptions_)) {
+        ShowEngineError(r);
+        return kCdWriterFailed;
+    }
     if (std::int32_t r = engine_.Erase(1)) {
         ShowEngineError(r);
         return kCdWriterFailed;
@@ -131,6 +139,10 @@ CdWriterResult CdWriter::BurnCdImage(const std::string& cuePath, const std::stri
     options.value405 = 1;
     options.value400 = 8388608;
     if (std::int32_t r = engine_.SetOptions(options)) {
+        ShowEngineError(r);
+        return kCdWriterFailed;
+    }
+    if (std::int32_t r = engine_.SetWriteOptions(writeOptions_)) {
         ShowEngineError(r);
         return kCdWriterFailed;
     }

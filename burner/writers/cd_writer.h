@@ -26,6 +26,9 @@ class CdWriterHost {
     virtual void OnCdFinalize() = 0;
     virtual void OnCdBurnDone(const char* errorText) = 0;
     virtual void OnCdEraseDone() = 0;
+    // A line of the engine's own for the log (a tool's warning, a verify result), from the
+    // engine's thread like the events above.
+    virtual void OnEngineLog(const std::string& line) { LogLine(line); }
 };
 
 // A host with no burn to report to: it drops every event. A writer used only for the engine's
@@ -71,10 +74,15 @@ class CdWriter {
     [[nodiscard]] std::int32_t AbortCd();
     void EjectCd();
 
+    // The user's write options, handed to the engine before each erase and burn.
+    void SetWriteOptions(const engines::WriteOptions& options) { writeOptions_ = options; }
+    const engines::WriteOptions& WriteOptions() const { return writeOptions_; }
+
   private:
     engines::CdEngine& engine_;
     platform::MessageBoxes& messages_;
     CdWriterHost& host_;
+    engines::WriteOptions writeOptions_;
 };
 
 // Texts of the CD writer.

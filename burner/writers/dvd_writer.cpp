@@ -36,7 +36,29 @@ const char kNotEmptyText[] = "The inserted disc is not a empty dvd disc. Please 
 } // namespace
 
 DvdWriter::DvdWriter(DvdEngine& engine, platform::MessageBoxes& messages)
-    : engine_(engine), messages_(messages) {}
+    : engine_(engine), messages_(messages) {
+    engine_.SetLogCallback(&DvdWriter::LogCallback, this);
+}
+
+void DvdWriter::SetWriteOptions(const engines::WriteOptions& options) {
+    std::lock_guard<std::mutex> guard(abortLock_);
+    writeOptions_ = options;
+}
+
+void DvdWriter::SetLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> guard(abortLock_);
+    logSink_ = std::move(sink);
+}
+
+void DvdWriter::LogCallback(const char* line, void* context) {
+    DvdWriter* self = static_cast<DvdWriter*>(context);
+    LogSink sink;
+    {
+        std::lock_guard<std::mutex> guard(self->abortLock_);
+        sink = self->logSink_;
+    }
+    if (sink && line) sink(line);
+}
 
 DvdWriter::~DvdWriter() {
     Join();
@@ -198,6 +220,10 @@ void DvdWriter::StartDvdErase(platform::HWND window, std::uint32_t port, std::ui
     Operation op;
     op.window = window;
     op.address = AddressOf(port, bus, targetId, lun);
+    {
+        std::lock_guard<std::mutex> guard(abortLock_);
+        op.options = writeOptions_;
+    }
     Start(std::move(op), &DvdWriter::Blank, WM_DVD_ERASE_EVENT, kDvdEraseFailed);
 }
 
@@ -212,6 +238,7 @@ void DvdWriter::StartDvdBurn(platform::HWND window, const std::string& folder,
     {
         std::lock_guard<std::mutex> guard(abortLock_);
         abortAsked_ = false;
+        op.options = writeOptions_;
     }
     Start(std::move(op), &DvdWriter::DVDVideoBurn, WM_DVD_BURN_EVENT, kDvdBurnFailed);
 }
@@ -252,6 +279,7 @@ std::int32_t DvdWriter::Blank() {
     };
     auto status = [&] { return static_cast<long>(ctx.status); };
 
+    engine_.SetWriteOptions(op_.options);
     e = engine_.Create(&device, ctx, IgnoreProgress, this, op_.address, kDvdCreateForWriting);
     if (e != 0) {
         device = nullptr;
@@ -354,6 +382,7 @@ std::int32_t DvdWriter::DVDVideoBurn() {
                         false);
         }
 
+        engine_.SetWriteOptions(op_.options);
         e = engine_.Create(&device, ctx, BurnProgressCallback, this, op_.address,
                            kDvdCreateForWriting);
         if (e != 0) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -80,6 +81,14 @@ class DvdWriter {
     // Waits for the operation on the worker thread to end.
     void Join();
 
+    // The user's write options, handed to the engine by the erase and the write that start
+    // after this call.
+    void SetWriteOptions(const engines::WriteOptions& options);
+    // Where the engine's own log lines go (a tool's warning, a verify result); called on the
+    // worker thread, so the sink must be safe to call from there. None: they are dropped.
+    using LogSink = std::function<void(const std::string& line)>;
+    void SetLogSink(LogSink sink);
+
     // The thread bodies; they return the engine status.
     std::int32_t Blank();
     std::int32_t DVDVideoBurn();
@@ -90,8 +99,10 @@ class DvdWriter {
         engines::DvdDeviceAddress address;
         std::string folder;
         std::string label;
+        engines::WriteOptions options;
     };
 
+    static void LogCallback(const char* line, void* context);
     static void FindDeviceCallback(int event, const engines::DvdDeviceAddress& address,
                                    void* context);
     static void BurnProgressCallback(int event, void* context, std::uint64_t total,
@@ -109,6 +120,8 @@ class DvdWriter {
     int count_ = 0;
 
     Operation op_;
+    engines::WriteOptions writeOptions_; // under abortLock_
+    LogSink logSink_;                    // under abortLock_
     platform::Worker worker_;
     std::int64_t lastPercent_ = 0;
     mutable std::mutex abortLock_; // also guards recordedPath_

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engines/write_options.h"
 
 namespace engines {
 
@@ -108,6 +111,8 @@ using CdProcessFn = void (*)(float percent, int unused2, int unused3, int unused
 using CdFinalizeFn = void (*)(void* user);
 using CdBurnDoneFn = void (*)(const char* errorText, void* user);
 using CdEraseDoneFn = void (*)(int unused, void* user);
+// A line for the burner's log: a warning or error of the tools behind the engine, a verify result.
+using CdLogFn = void (*)(const char* line, void* user);
 
 class CdEngine {
   public:
@@ -146,6 +151,14 @@ class CdEngine {
     // Why the video scanner refused the file of its last scan-done event ("" when it was
     // accepted, or when the engine gives no reasons). Valid from within that event on.
     virtual std::string ScanRefusalReason() const { return {}; }
+
+    // The user's write options for the next Burn (and Erase, for the speed and simulation).
+    virtual std::int32_t SetWriteOptions(const WriteOptions&) { return 0; }
+    // The write speeds the current device reports (x-factors, ascending); empty when it reports
+    // none.
+    virtual std::vector<int> WriteSpeeds() { return {}; }
+    // Log lines arrive from a thread of the engine's choosing, like the other events.
+    virtual std::int32_t SetLogEventCallback(CdLogFn, void*) { return 0; }
 };
 
 } // namespace engines

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "engines/write_options.h"
 
 namespace engines {
 
@@ -74,6 +77,8 @@ struct DvdTreeNode;
 
 using DvdFindDeviceFn = void (*)(int event, const DvdDeviceAddress& address, void* context);
 using DvdProgressFn = void (*)(int event, void* context, std::uint64_t total, std::uint64_t done);
+// A line for the burner's log: a warning or error of the tools behind the engine, a verify result.
+using DvdLogFn = void (*)(const char* line, void* context);
 
 class DvdEngine {
   public:
@@ -131,6 +136,14 @@ class DvdEngine {
                                            DvdTreeNode** node) = 0;
     // Releases the filled slots among the first count and clears them.
     virtual void ReleaseNodes(DvdTreeNode** nodes, int count) = 0;
+
+    // The user's write options for the next write (and erase, for the speed and simulation).
+    virtual void SetWriteOptions(const WriteOptions&) {}
+    // The write speeds the device reports for its disc (x-factors, ascending); empty when it
+    // reports none.
+    virtual std::vector<int> WriteSpeeds(DvdDevice*, DvdCallContext&) { return {}; }
+    // Log lines arrive on the thread of the call that produced them.
+    virtual void SetLogCallback(DvdLogFn, void*) {}
 };
 
 } // namespace engines

@@ -2,6 +2,7 @@
 
 #include "support/regular_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -170,6 +171,27 @@ int ToolProcess::Escalate() {
     return sent_ == SIGKILL ? -1 : static_cast<int>(policy_.grace.count());
 }
 
+void ToolProcess::SetTimeLimit(std::chrono::milliseconds limit, const ToolStopPolicy& policy) {
+    hasDeadline_ = limit.count() > 0;
+    deadline_ = std::chrono::steady_clock::now() + limit;
+    limitPolicy_ = policy;
+    timedOut_ = false;
+}
+
+int ToolProcess::WaitTimeout() {
+    int escalate = Escalate();
+    if (!hasDeadline_ || timedOut_) return escalate;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        timedOut_ = true;
+        Stop(limitPolicy_);
+        return Escalate();
+    }
+    int untilDeadline = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 1 << 30));
+    return escalate < 0 ? untilDeadline : std::min(escalate, untilDeadline);
+}
+
 int ToolProcess::Wait(const LineFn& fn) {
     if (pid_ <= 0) return -1;
     std::string pending;
@@ -181,7 +203,7 @@ int ToolProcess::Wait(const LineFn& fn) {
     for (;;) {
         pollfd fds[2] = {{outputOpen ? outFd_ : pidFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (!outputOpen && pidFd_ < 0) break; // no way to watch the end: wait for it below
-        int ready = poll(fds, wakeFd_ >= 0 ? 2 : 1, Escalate());
+        int ready = poll(fds, wakeFd_ >= 0 ? 2 : 1, WaitTimeout());
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         if (fds[1].revents) {
@@ -251,7 +273,8 @@ void ToolRunner::Abort() {
 
 ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
                                    const ToolProcess::LineFn& fn, std::uint64_t ticket,
-                                   const std::string& workDir) {
+                                   const std::string& workDir,
+                                   std::chrono::milliseconds limit) {
     Result result;
     ToolProcess process;
     {
@@ -267,7 +290,9 @@ ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
         }
         running_.insert(&process);
     }
+    process.SetTimeLimit(limit, policy_);
     result.status = process.Wait(fn);
+    result.timedOut = process.TimedOut();
     std::lock_guard<std::mutex> guard(lock_);
     running_.erase(&process);
     result.aborted = ticket != generation_;
@@ -275,15 +300,17 @@ ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
 }
 
 int RunTool(const std::vector<std::string>& argv, std::vector<std::string>* output,
-            const std::string& workDir) {
+            const std::string& workDir, std::chrono::milliseconds limit) {
     ToolProcess process;
     if (!process.Start(argv, workDir)) {
         if (output) output->push_back(process.ErrorText());
         return -1;
     }
-    return process.Wait([output](const std::string& line) {
+    process.SetTimeLimit(limit);
+    int status = process.Wait([output](const std::string& line) {
         if (output) output->push_back(line);
     });
+    return process.TimedOut() ? kToolTimedOut : status;
 }
 
 } // namespace engines

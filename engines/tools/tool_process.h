@@ -46,6 +46,11 @@ class ToolProcess {
     // Reads all output, calling fn per line, until the program ends; returns its exit status
     // (0-255), 128 + the signal when it was killed, -1 when it never started.
     int Wait(const LineFn& fn);
+    // Stops the program by the policy once `limit` has passed since this call (0: no limit), so
+    // that a program that hangs cannot hold its caller forever. Call after Start, before Wait.
+    void SetTimeLimit(std::chrono::milliseconds limit, const ToolStopPolicy& policy = {});
+    // The program was stopped because it passed its time limit.
+    bool TimedOut() const { return timedOut_; }
     // Sends the signal to the program's process group (safe from another thread while Wait runs).
     void Signal(int sig);
     // Stops the program by the policy; Wait sends the firmer signals while it waits (safe from
@@ -58,6 +63,9 @@ class ToolProcess {
     // Sends the signal the policy holds next when its time has come; the milliseconds until the
     // one after, -1 when there is none.
     int Escalate();
+    // The poll timeout of Wait: until the next signal or the time limit, whichever is first;
+    // stops the program when its limit has passed.
+    int WaitTimeout();
     void Close();
 
     std::atomic<pid_t> pid_{-1};
@@ -71,6 +79,10 @@ class ToolProcess {
     ToolStopPolicy policy_;
     int sent_ = 0; // the last signal of the policy sent
     std::chrono::steady_clock::time_point sentAt_;
+    bool hasDeadline_ = false; // read and written by the waiting thread only
+    std::chrono::steady_clock::time_point deadline_;
+    ToolStopPolicy limitPolicy_;
+    bool timedOut_ = false;
 };
 
 // The programs one owner runs, stopped together. Work takes a ticket when it is given; Abort
@@ -87,11 +99,14 @@ class ToolRunner {
         int status = -1;      // as ToolProcess::Wait; -1 when the program did not start
         bool aborted = false; // an Abort reached the ticket (before or during the run)
         std::string error;    // why it did not start
+        bool timedOut = false; // stopped for passing its time limit
     };
     std::uint64_t Ticket() const;
-    // Runs argv to its end, reporting lines to fn. With an aborted ticket it does not start.
+    // Runs argv to its end, reporting lines to fn. With an aborted ticket it does not start. A
+    // program still running after `limit` (0: none) is stopped by the runner's policy.
     Result Run(const std::vector<std::string>& argv, const ToolProcess::LineFn& fn,
-               std::uint64_t ticket, const std::string& workDir = {});
+               std::uint64_t ticket, const std::string& workDir = {},
+               std::chrono::milliseconds limit = {});
     void Abort();
     bool Aborted(std::uint64_t ticket) const;
 
@@ -102,8 +117,12 @@ class ToolRunner {
     std::set<ToolProcess*> running_;
 };
 
-// Runs to the end and returns the exit status; every line of output is appended to output.
+// RunTool's result for a program stopped at its time limit.
+inline constexpr int kToolTimedOut = -2;
+
+// Runs to the end and returns the exit status; every line of output is appended to output. A
+// program still running after `limit` (0: none) is stopped and gives kToolTimedOut.
 int RunTool(const std::vector<std::string>& argv, std::vector<std::string>* output,
-            const std::string& workDir = {});
+            const std::string& workDir = {}, std::chrono::milliseconds limit = {});
 
 } // namespace engines

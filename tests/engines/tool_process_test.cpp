@@ -130,6 +130,33 @@ TEST_F(ToolFolder, AbortReachesOlderTicketsOnly) {
     EXPECT_NE(missing.error.find("not found"), std::string::npos);
 }
 
+TEST_F(ToolFolder, TimeLimitStopsAHungProgram) {
+    // A hung program, one that ignores the polite signal, and one that ends in time.
+    Script("hang", "echo started; sleep 30 & wait\n");
+    Script("stubborn", "trap '' TERM; sleep 30 & wait; wait\n");
+    Script("quick", "exit 4\n");
+    const auto limit = std::chrono::milliseconds(300);
+    engines::ToolRunner runner({SIGTERM, std::chrono::milliseconds(100)});
+    std::vector<std::string> lines;
+    engines::ToolRunner::Result hung = runner.Run(
+        {"hang"}, [&](const std::string& line) { lines.push_back(line); }, runner.Ticket(), {},
+        limit);
+    EXPECT_TRUE(hung.timedOut);
+    EXPECT_FALSE(hung.aborted);
+    EXPECT_EQ(hung.status, 128 + SIGTERM);
+    EXPECT_EQ(lines, std::vector<std::string>{"started"});
+    engines::ToolRunner::Result stubborn =
+        runner.Run({"stubborn"}, nullptr, runner.Ticket(), {}, limit);
+    EXPECT_TRUE(stubborn.timedOut);
+    EXPECT_EQ(stubborn.status, 128 + SIGKILL);
+    engines::ToolRunner::Result quick = runner.Run({"quick"}, nullptr, runner.Ticket(), {}, limit);
+    EXPECT_FALSE(quick.timedOut);
+    EXPECT_EQ(quick.status, 4);
+    // RunTool says a stopped program timed out rather than giving its signal status.
+    EXPECT_EQ(engines::RunTool({"hang"}, nullptr, {}, limit), engines::kToolTimedOut);
+    EXPECT_EQ(engines::RunTool({"quick"}, nullptr, {}, limit), 4);
+}
+
 TEST(ToolProcess, MissingProgramIsReported) {
     engines::ToolProcess process;
     EXPECT_FALSE(process.Start({"pellam-no-such-tool"}));
