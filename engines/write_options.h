@@ -31,10 +31,11 @@ constexpr bool ParseCdDriver(std::string_view name, CdDriver& driver) {
 inline constexpr int kDriveOwnSpeed = 0;
 
 struct WriteOptions {
-    int speed = kDriveOwnSpeed; // x-factor of the disc kind; engines ignore it where it means nothing
-    bool simulate = false;      // a dummy write where the medium allows one: nothing is recorded
-    bool eject = true;          // eject the disc once the burn has ended
-    bool verify = false;        // read the disc back and compare it with what was written
+    // x-factor of the disc kind; engines ignore it where it means nothing.
+    int speed = kDriveOwnSpeed;
+    bool simulate = false; // a dummy write where the medium allows one: nothing is recorded
+    bool eject = true;     // eject the disc once the burn has ended
+    bool verify = false;   // read the disc back and compare it with what was written
     CdDriver cdDriver = CdDriver::GenericMmcRaw;
     bool operator==(const WriteOptions&) const = default;
 };

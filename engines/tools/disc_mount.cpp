@@ -36,8 +36,8 @@ std::vector<std::string> MountPointsOf(const std::string& devicePath,
     const std::string device = Resolved(devicePath);
     std::vector<std::string> points;
     for (const platform::MountEntry& m : mounts)
-        if (m.device == devicePath || (!m.device.empty() && m.device[0] == '/' &&
-                                       Resolved(m.device) == device))
+        if (m.device == devicePath ||
+            (!m.device.empty() && m.device[0] == '/' && Resolved(m.device) == device))
             points.push_back(m.mountPoint);
     return points;
 }

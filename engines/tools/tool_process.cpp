@@ -273,8 +273,7 @@ void ToolRunner::Abort() {
 
 ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
                                    const ToolProcess::LineFn& fn, std::uint64_t ticket,
-                                   const std::string& workDir,
-                                   std::chrono::milliseconds limit) {
+                                   const std::string& workDir, std::chrono::milliseconds limit) {
     Result result;
     ToolProcess process;
     {

@@ -96,9 +96,9 @@ class ToolRunner {
     ToolRunner& operator=(const ToolRunner&) = delete;
 
     struct Result {
-        int status = -1;      // as ToolProcess::Wait; -1 when the program did not start
-        bool aborted = false; // an Abort reached the ticket (before or during the run)
-        std::string error;    // why it did not start
+        int status = -1;       // as ToolProcess::Wait; -1 when the program did not start
+        bool aborted = false;  // an Abort reached the ticket (before or during the run)
+        std::string error;     // why it did not start
         bool timedOut = false; // stopped for passing its time limit
     };
     std::uint64_t Ticket() const;

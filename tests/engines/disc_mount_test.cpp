@@ -32,14 +32,15 @@ class DiscMount : public ::testing::Test {
     void Tool(const std::string& name, bool works, const std::string& says) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path) << "#!/bin/sh\necho " << name << " >> \"$FAKE_CALLS\"\n"
-                            << (works ? ": > \"$FAKE_MOUNTS\"\n" : "")
-                            << "echo '" << says << "' >&2\nexit " << (works ? 0 : 1) << "\n";
+                            << (works ? ": > \"$FAKE_MOUNTS\"\n" : "") << "echo '" << says
+                            << "' >&2\nexit " << (works ? 0 : 1) << "\n";
         chmod(path.c_str(), 0755);
     }
     std::string Calls() const {
         std::ifstream in(dir_ + "/calls");
         std::string all, line;
-        while (std::getline(in, line)) all += line + " ";
+        while (std::getline(in, line))
+            all += line + " ";
         return all;
     }
     std::string dir_, old_;
@@ -84,8 +85,9 @@ TEST_F(DiscMount, FindsTheDeviceBehindALink) {
     const std::string node = dir_ + "/sr0", link = dir_ + "/cdrom";
     std::ofstream(node) << "";
     ASSERT_EQ(symlink(node.c_str(), link.c_str()), 0);
-    auto mounts = platform::ParseMounts(node + " /media/a iso9660 ro 0 0\n/dev/sda1 / ext4 rw 0 0\n" +
-                                        link + " /media/b udf ro 0 0\n");
+    auto mounts =
+        platform::ParseMounts(node + " /media/a iso9660 ro 0 0\n/dev/sda1 / ext4 rw 0 0\n" + link +
+                              " /media/b udf ro 0 0\n");
     EXPECT_EQ(engines::MountPointsOf(link, mounts),
               (std::vector<std::string>{"/media/a", "/media/b"}));
     EXPECT_EQ(engines::MountPointsOf(node, mounts),
