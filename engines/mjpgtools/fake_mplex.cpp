@@ -9,15 +9,10 @@ std::vector<FakeMplex::Call> FakeMplex::Calls() const {
     return calls_;
 }
 
-void FakeMplex::Hold() {
-    std::lock_guard<std::mutex> guard(lock_);
-    held_ = true;
-}
-
-void FakeMplex::Release() {
+void FakeMplex::Finish() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        held_ = false;
+        ++finishes_;
     }
     released_.notify_all();
 }
@@ -26,8 +21,7 @@ void FakeMplex::Abort() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         ++aborts_;
-        if (held_) abortRun_ = true;
-        held_ = false;
+        abortRun_ = true;
     }
     released_.notify_all();
 }
@@ -49,13 +43,17 @@ void FakeMplex::mplex(MplexParam* param) {
     FakeMplexRun run;
     {
         std::unique_lock<std::mutex> guard(lock_);
-        released_.wait(guard, [this] { return !held_; });
-        if (calls_.size() < script.size()) run = script[calls_.size()];
-        lastError_ = calls_.size() < reasons.size() ? reasons[calls_.size()] : "";
+        // Seen at once, while the run is on, even before the test lets it end.
+        const std::size_t index = calls_.size();
         calls_.push_back(call);
+        released_.wait(guard, [this] { return finishes_ > 0 || abortRun_; });
+        if (index < script.size()) run = script[index];
+        lastError_ = index < reasons.size() ? reasons[index] : "";
         if (abortRun_) {
             abortRun_ = false;
             run = {{}, 1};
+        } else {
+            --finishes_;
         }
     }
     for (std::size_t i = 0; i < run.segmentBytes.size(); ++i) {

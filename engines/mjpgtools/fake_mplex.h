@@ -1,5 +1,6 @@
-// A scripted multiplexer: writes the segments a test asks for from the pattern and sets the
-// status it is told to, or leaves it untouched.
+// A scripted multiplexer: each call waits until the test lets it end, then writes the segments
+// its script entry asks for from the pattern and sets the status it is told to, or leaves it
+// untouched.
 #pragma once
 
 #include "engines/mjpgtools/mplex.h"
@@ -30,13 +31,13 @@ class FakeMplex : public Multiplexer {
     };
     std::vector<Call> Calls() const;
 
-    // While held, a call waits before it writes anything: a test can act while a run is on.
-    void Hold();
-    void Release();
+    // Lets one call end as its script entry says: the call waiting now, or the next one to come
+    // (the call runs on the burner's worker, which the test cannot see arrive).
+    void Finish();
 
     void mplex(MplexParam* param) override;
     std::string LastError() const override;
-    // Ends a held call as a stopped run: no segment, status 1, and the hold is released.
+    // Ends the call waiting now, or the next one, as a stopped run: no segment, status 1.
     void Abort() override;
     int Aborts() const;
 
@@ -45,7 +46,7 @@ class FakeMplex : public Multiplexer {
     std::vector<Call> calls_;
     std::string lastError_;
     std::condition_variable released_;
-    bool held_ = false;
+    int finishes_ = 0; // calls the test has let end and that have not come yet
     int aborts_ = 0;
     bool abortRun_ = false;
 };

@@ -137,7 +137,6 @@ struct JobTest : ::testing::Test {
     std::unique_ptr<WatchedJob> job;
     int maxBar = 0;
     std::vector<std::string> statuses;
-    bool sawMultiplexTimer = false;
 
     void SetUp() override {
         root = ::testing::TempDir() + "startjob-" +
@@ -183,7 +182,6 @@ struct JobTest : ::testing::Test {
     }
     void Watch() {
         maxBar = std::max(maxBar, job->View().bar);
-        sawMultiplexTimer = sawMultiplexTimer || job->View().multiplexTimer;
         if (statuses.empty() || statuses.back() != job->View().status)
             statuses.push_back(job->View().status);
     }
@@ -615,6 +613,8 @@ struct DvdJobTest : JobTest {
         EXPECT_EQ(job->View().status, "Demultiplexing  50.00%");
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
+        ASSERT_EQ(job->Job().State(), JobState::Multiplexing);
+        mplex.Finish();
         ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         EXPECT_EQ(mplex.Calls().size(), static_cast<std::size_t>(index + 1));
     }
@@ -776,11 +776,6 @@ TEST_F(DvdJobTest, StopStopsTheStageRunningAtTheAnswer) {
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg"), Fixture("dvd_pal_mpa.mpg")});
     job->OnStart();
     ASSERT_EQ(job->Job().State(), JobState::Demultiplexing);
-    mplex.Hold();
-    struct Unhold {
-        engines::FakeMplex& mplex;
-        ~Unhold() { mplex.Release(); }
-    } unhold{mplex};
     boxes.meanwhile = [&] {
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
@@ -809,9 +804,9 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
-    // The scripted multiplexer may end before the pump does: what the job showed in between.
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Mutliplexing ..."), statuses.end());
-    EXPECT_TRUE(sawMultiplexTimer);
+    EXPECT_EQ(job->View().status, "Mutliplexing ...");
+    EXPECT_TRUE(job->View().multiplexTimer);
+    mplex.Finish();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
     std::vector<std::string> log = Log();
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
@@ -825,6 +820,7 @@ TEST_F(DvdJobTest, MultiplexFailureAndAuthoringFailure) {
     job->OnStart();
     ASSERT_TRUE(mpgtx.DemuxDone());
     Pump();
+    mplex.Finish();
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
     ASSERT_EQ(job->Job().State(), JobState::Authoring);
     ASSERT_TRUE(author.Fail("ERR:  Cannot open VOB file"));
@@ -1077,14 +1073,10 @@ struct DvdStopTest : DvdJobTest {
         mplex.script = {{{4096}, 0}, {{4096}, 0}};
         job->OnStart();
         DemuxAndMux(0);
-        if (state == JobState::Multiplexing) mplex.Hold();
-        struct Unhold {
-            engines::FakeMplex& mplex;
-            ~Unhold() { mplex.Release(); }
-        } unhold{mplex};
         ASSERT_TRUE(mpgtx.DemuxDone());
         Pump();
         if (state == JobState::Authoring) {
+            mplex.Finish();
             ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         }
         ASSERT_EQ(job->Job().State(), state);

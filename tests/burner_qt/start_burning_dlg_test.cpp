@@ -621,6 +621,7 @@ TEST_F(DlgTest, DvdJobWithTheOptionsAndTheScriptedStages) {
     ASSERT_TRUE(mpgtx.DemuxProgress(50));
     ASSERT_TRUE(WaitFor([&] { return Text("1032") == "Demultiplexing  50.00%"; }, 5));
     ASSERT_TRUE(mpgtx.DemuxDone());
+    mplex.Finish();
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Authoring; }, 30));
     // Authoring can be stopped.
     EXPECT_EQ(Text("1027"), "Stop");
@@ -675,6 +676,7 @@ TEST_F(DlgTest, BoxOfAFailedDvdBurnIsShownOnTheWindowThread) {
     mplex.script = {{{4096}, 0}};
     Click("1027");
     ASSERT_TRUE(mpgtx.DemuxDone());
+    mplex.Finish();
     ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Authoring; }, 30));
     ASSERT_TRUE(author.Succeed());
     ASSERT_TRUE(WaitFor([&] { return !text.isEmpty() && Text("1027") == "Burn"; }, 10))
