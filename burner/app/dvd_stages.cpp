@@ -1,6 +1,7 @@
 #include "burner/app/dvd_stages.h"
 
 #include "burner/app/format_duration.h"
+#include "burner/app/job_folders.h"
 #include "support/fixed_field.h"
 #include "support/regular_file.h"
 #include "support/string_format.h"
@@ -67,8 +68,15 @@ bool CDvdStages::StartDemux() {
     g_demuxParam.window = window_;
     g_demuxParam.message = static_cast<std::int32_t>(engines::WM_DEMUX_EVENT);
     g_demuxParam.abort = 0;
-    support::CopyCutToField(g_demuxParam.input, path);
-    support::CopyCutToField(g_demuxParam.outputBase, base);
+    // A cut path names some other file: the job fails rather than read or write that one.
+    const std::string* tooLong = !support::CopyToField(g_demuxParam.input, path)        ? &path
+                                 : !support::CopyToField(g_demuxParam.outputBase, base) ? &base
+                                                                                        : nullptr;
+    if (tooLong) {
+        job_.Log(PathTooLongMessage(*tooLong, sizeof g_demuxParam.input, nullptr));
+        job_.SetState(JobState::DemultiplexFailed, false);
+        return false;
+    }
     c_.mpgtx.mpgtx_Demuxer(&g_demuxParam);
     return true;
 }
@@ -132,9 +140,13 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     inputs.push_back(nullptr);
     engines::MplexParam record;
     std::memset(&record, 0, sizeof record);
-    engines::FillMplexParam(record, inputs.data(), SegmentPattern(prefix, index));
-    multiplexer->mplex(&record);
-    if (record.status != engines::kMplexOk && error) *error = multiplexer->LastError();
+    const std::string pattern = SegmentPattern(prefix, index);
+    if (engines::FillMplexParam(record, inputs.data(), pattern)) {
+        multiplexer->mplex(&record);
+        if (record.status != engines::kMplexOk && error) *error = multiplexer->LastError();
+    } else if (error) {
+        *error = PathTooLongMessage(pattern, sizeof record.pattern, nullptr);
+    }
 
     unlink(video.c_str());
     for (const std::string& a : audio)
@@ -144,14 +156,20 @@ int CDvdStages::MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multi
     return 0;
 }
 
-void CDvdStages::StartAuthoring() {
+bool CDvdStages::StartAuthoring() {
     g_authorParam.window = window_;
-    support::CopyCutToField(g_authorParam.outputFolder, dvdFolder_);
+    if (!support::CopyToField(g_authorParam.outputFolder, dvdFolder_)) {
+        job_.SetFailureDetail(
+            PathTooLongMessage(dvdFolder_, sizeof g_authorParam.outputFolder, nullptr));
+        job_.SetState(JobState::DvdImageFailed, false);
+        return false;
+    }
     g_authorParam.segments = CollectSegments(prefix_, static_cast<int>(listPaths_.size()));
     g_authorParam.tvSystem = tvSystem_;
     g_authorParam.aspect = aspect_;
     g_authorParam.letterBox = letterBox_;
     c_.author.AuthorDVD(&g_authorParam);
+    return true;
 }
 
 void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -199,10 +217,8 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
     }
     if (fileIndex_ < static_cast<int>(listPaths_.size()) - 1) {
         ++fileIndex_;
-        StartDemux();
-        job_.SetState(JobState::Demultiplexing, false);
-    } else {
-        StartAuthoring();
+        if (StartDemux()) job_.SetState(JobState::Demultiplexing, false);
+    } else if (StartAuthoring()) {
         job_.SetState(JobState::Authoring, false);
     }
 }

@@ -69,7 +69,8 @@ class CDvdStages {
     int FileIndex() const { return fileIndex_; }
     void SetFileIndex(int index) { fileIndex_ = index; }
 
-    // Demultiplexes the list row at the file index; false when there is no such row.
+    // Demultiplexes the list row at the file index. False when nothing was started: there is no
+    // such row, or a path does not fit the demultiplexer's record (the job has then failed).
     bool StartDemux();
     void RequestDemuxAbort();
     // Stop asked while multiplexing or authoring: the running tool is ended; its failure report
@@ -80,11 +81,13 @@ class CDvdStages {
     void StartMuxThread();
     // The worker's body.
     // Multiplexes the video and `audio`, the demultiplexer's audio files in stream order.
-    // A failed run leaves the multiplexer's reason in *error before the end is posted.
+    // A failed run leaves the multiplexer's reason in *error before the end is posted; a segment
+    // pattern too long for the multiplexer's record fails without a run.
     static int MuxThreadProc(MuxThreadParam* param, engines::Multiplexer* multiplexer,
                              std::string prefix, std::vector<std::string> audio,
                              std::string* error);
-    void StartAuthoring();
+    // False when the output folder does not fit the authoring record; the job has then failed.
+    bool StartAuthoring();
 
     // Message handlers. OnAuthorEvent returns true when authoring succeeded and the burn of the
     // DVD folder is to start (the dialog starts it and enters Burning).

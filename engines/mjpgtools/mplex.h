@@ -56,8 +56,10 @@ static_assert(offsetof(MplexParam, value304) == 304 + kPointerGrowth);
 static_assert(offsetof(MplexParam, status) == 308 + kPointerGrowth);
 
 // Writes the values the burner passes and status 9999; the unset bytes keep what they held.
-// inputs must outlive the call. A pattern longer than the field is cut.
-void FillMplexParam(MplexParam& param, const char* const* inputs, const std::string& pattern);
+// inputs must outlive the call. False when the pattern does not fit its field: it is then left
+// empty, because a cut pattern names other files.
+[[nodiscard]] bool FillMplexParam(MplexParam& param, const char* const* inputs,
+                                  const std::string& pattern);
 
 // The entry point "mplex" of libmjpgTools.so.
 using MplexEntry = int (*)(MplexParam* param);

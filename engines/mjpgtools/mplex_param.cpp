@@ -6,7 +6,7 @@
 
 namespace engines {
 
-void FillMplexParam(MplexParam& param, const char* const* inputs, const std::string& pattern) {
+bool FillMplexParam(MplexParam& param, const char* const* inputs, const std::string& pattern) {
     param.value0 = 1;
     param.value2 = 8;
     param.value4 = 0;
@@ -17,9 +17,11 @@ void FillMplexParam(MplexParam& param, const char* const* inputs, const std::str
     param.value32 = 0;
     param.value36 = 0;
     param.inputs = inputs;
-    support::CopyCutToField(param.pattern, pattern);
+    const bool fits = support::CopyToField(param.pattern, pattern);
+    if (!fits) param.pattern[0] = '\0';
     param.value304 = 1;
     param.status = kMplexStatusUnset;
+    return fits;
 }
 
 } // namespace engines

@@ -134,12 +134,15 @@ TEST(FakeMplex, WritesTheSegmentsOfThePatternAndSetsTheStatus) {
     mplex.script = {{{100, 200, 300}, 0}, {{50}, 3}, {{}, std::nullopt}};
     std::string video = dir.Path() + "000.m2v", audio = dir.Path() + "000.mpa";
     const char* inputs[] = {video.c_str(), audio.c_str(), nullptr};
+    // Let end before they come, as a test does that cannot see the burner's worker.
+    for (int i = 0; i < 3; ++i)
+        mplex.Finish();
     std::vector<std::int32_t> statuses;
     for (int i = 0; i < 3; ++i) {
         MplexParam p;
         char pattern[64];
         std::snprintf(pattern, sizeof pattern, "%03d_%%d.mpg", i);
-        FillMplexParam(p, inputs, dir.Path() + pattern);
+        ASSERT_TRUE(FillMplexParam(p, inputs, dir.Path() + pattern));
         mplex.mplex(&p);
         std::int32_t status = p.status;
         statuses.push_back(status);

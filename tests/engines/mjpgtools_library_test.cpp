@@ -37,7 +37,7 @@ class MjpgToolsLibrary : public ::testing::Test {
         const char* inputs[] = {video.c_str(), audio.c_str(), nullptr};
         engines::MplexParam param;
         std::memset(&param, 0xA5, sizeof param); // the unset bytes hold whatever they held
-        engines::FillMplexParam(param, inputs, pattern);
+        EXPECT_TRUE(engines::FillMplexParam(param, inputs, pattern));
         param.value12 = maxSegmentMegabytes;
         int returned = entry_(&param);
         EXPECT_EQ(returned, param.status);
@@ -159,7 +159,7 @@ TEST_F(MjpgToolsLibrary, FailuresLeaveNoSegment) {
 
 TEST_F(MjpgToolsLibrary, NoInputListIsFailure) {
     engines::MplexParam param{};
-    engines::FillMplexParam(param, nullptr, dir_ / "000_%d.mpg");
+    ASSERT_TRUE(engines::FillMplexParam(param, nullptr, dir_ / "000_%d.mpg"));
     EXPECT_NE(entry_(&param), 0);
     EXPECT_NE(param.status, 0);
     EXPECT_NE(param.status, engines::kMplexStatusUnset);
@@ -238,7 +238,7 @@ TEST(MplexCommand, TakesEveryAudioStreamAndTheLpcmFormatsFromTheirNames) {
         inputs.insert(inputs.end(), c.audio.begin(), c.audio.end());
         inputs.push_back(nullptr);
         engines::MplexParam param{};
-        engines::FillMplexParam(param, inputs.data(), "/w/000_%d.mpg");
+        ASSERT_TRUE(engines::FillMplexParam(param, inputs.data(), "/w/000_%d.mpg"));
         std::vector<std::string> argv = engines::MplexCommand(param);
         SCOPED_TRACE(::testing::PrintToString(argv));
         auto at = std::find(argv.begin(), argv.end(), "--");

@@ -68,7 +68,7 @@ TEST(MplexRecord, FillWritesTheValuesAndLeavesTheUnsetBytes) {
     MplexParam p;
     std::memset(&p, 0xAB, sizeof p);
     const char* inputs[] = {"/w/000.m2v", "/w/000.mpa", nullptr};
-    FillMplexParam(p, inputs, "/w/000_%d.mpg");
+    ASSERT_TRUE(FillMplexParam(p, inputs, "/w/000_%d.mpg"));
     const std::size_t g = kPointerGrowth;
     EXPECT_EQ(At<std::int16_t>(p, 0), 1);
     EXPECT_EQ(At<std::int16_t>(p, 2), 8);
@@ -87,6 +87,11 @@ TEST(MplexRecord, FillWritesTheValuesAndLeavesTheUnsetBytes) {
         EXPECT_EQ(Byte(p, off), 0xAB) << off;
     for (std::size_t off = 305; off < 308; ++off)
         EXPECT_EQ(Byte(p, off + g), 0xAB) << off;
+
+    // Cut, a pattern would name other files: one too long is refused and left empty.
+    EXPECT_FALSE(FillMplexParam(p, inputs, "/w/" + std::string(300, 'p') + "_%d.mpg"));
+    EXPECT_EQ(Byte(p, 44 + g), 0);
+    EXPECT_EQ(At<std::int32_t>(p, 308 + g), 9999);
 }
 
 TEST(MpgtxRecords, AbortAndPercentFields) {

@@ -80,7 +80,7 @@ class SystemAuthorDvd : public ::testing::Test {
         std::string video = base + ".m2v", audio = base + ".mpa";
         const char* inputs[] = {video.c_str(), audio.c_str(), nullptr};
         engines::MplexParam param{};
-        engines::FillMplexParam(param, inputs, base + "_%d.mpg");
+        EXPECT_TRUE(engines::FillMplexParam(param, inputs, base + "_%d.mpg"));
         param.value12 = maxSegmentMegabytes;
         EXPECT_EQ(engines::RunMplex(&param), 0);
         std::vector<std::string> segments;
