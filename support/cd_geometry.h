@@ -11,6 +11,8 @@ namespace support {
 inline constexpr std::size_t kRawSectorSize = 2352;
 // A Mode 2 sector after its 12 sync and 4 header bytes.
 inline constexpr std::size_t kMode2SectorSize = 2336;
+// Where the Mode 2 sector begins within the whole one.
+inline constexpr std::size_t kMode2SectorOffset = kRawSectorSize - kMode2SectorSize;
 // The user data of a Form 2 sector: one MPEG pack of a VideoCD track.
 inline constexpr std::size_t kForm2DataSize = 2324;
 // The user data of a Form 1 sector: one ISO 9660 logical sector.
@@ -18,8 +20,10 @@ inline constexpr std::size_t kForm1DataSize = 2048;
 
 inline constexpr std::uint32_t kSectorsPerSecond = 75;
 inline constexpr std::uint32_t kSectorsPerMinute = 60 * kSectorsPerSecond;
-// Disc addresses count from the start of the two-second pre-gap before the first sector.
-inline constexpr std::uint32_t kDiscAddressOffset = 2 * kSectorsPerSecond;
+// The pre-gap a track has unless told otherwise: two seconds.
+inline constexpr std::uint32_t kStandardPregapSectors = 2 * kSectorsPerSecond;
+// Disc addresses count from the start of the pre-gap before the first sector.
+inline constexpr std::uint32_t kDiscAddressOffset = kStandardPregapSectors;
 // Segment play items are allocated in units of this many sectors.
 inline constexpr std::uint32_t kSegmentUnitSectors = 150;
 

@@ -135,6 +135,6 @@ int CVcdCdrDao::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
         filePregap_ = pregap;
     }
     std::int64_t size = sector2336_ ? support::kMode2SectorSize : support::kRawSectorSize;
-    const std::uint8_t* data = sector2336_ ? sector2352 + 16 : sector2352;
+    const std::uint8_t* data = sector2336_ ? sector2352 + support::kMode2SectorOffset : sector2352;
     return WriteAt(static_cast<std::int64_t>(lsn - start->lsn) * size, data, size) ? 0 : 1;
 }

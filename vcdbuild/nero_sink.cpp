@@ -81,7 +81,8 @@ int CVcdNero::PutSector(const std::uint8_t* sector2352, std::int32_t lsn) {
         return 0;
     }
     std::int64_t offset = position * static_cast<std::int64_t>(support::kMode2SectorSize);
-    if (!WriteAt(offset, sector2352 + 16, support::kMode2SectorSize)) return 1;
+    if (!WriteAt(offset, sector2352 + support::kMode2SectorOffset, support::kMode2SectorSize))
+        return 1;
     if (static_cast<std::int64_t>(lsn) + 1 != endLsn_) return 0;
     log_.Debug("ENDLSN reached! (%d == %d)", lsn, static_cast<int>(position));
     return WriteFooter(offset + static_cast<std::int64_t>(support::kMode2SectorSize));

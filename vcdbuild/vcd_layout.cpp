@@ -5,6 +5,7 @@
 #include "iso9660_structs.h"
 #include "iso_path_rules.h"
 #include "pbc.h"
+#include "sector_encoder.h"
 #include "string_helpers.h"
 #include "support/bcd_msf.h"
 #include "support/cd_geometry.h"
@@ -16,13 +17,17 @@
 
 namespace {
 
-constexpr std::int32_t kLotSectors = 32;    // 65536 bytes
-constexpr std::int32_t kDirAreaFirst = 18;  // directory, then the two path tables
-constexpr std::int32_t kDirAreaEndVcd = 75; // the directory area ends before this LSN
-constexpr std::int32_t kDirAreaEndSvcd = 150;
-constexpr std::int32_t kControlFilesFirst = 150; // INFO, ENTRIES, LOT, PSD
+constexpr std::int32_t kLotSectors = 32; // 65536 bytes
+// The fixed places of track 1 (LSNs): the ISO 9660 system area, the volume descriptors, the
+// directory area, a reserved area up to the control files.
+constexpr std::int32_t kSystemAreaSectors = 16;
+constexpr std::int32_t kPvdLsn = kSystemAreaSectors; // primary volume descriptor
+constexpr std::int32_t kEvdLsn = kPvdLsn + 1;        // volume descriptor set terminator
+constexpr std::int32_t kDirAreaFirst = kEvdLsn + 1;  // directory, then the two path tables
+constexpr std::int32_t kDirAreaEndVcd = 75;          // the directory area ends before this LSN
+constexpr std::int32_t kControlFilesFirst = 150;     // INFO, ENTRIES, LOT, PSD
+constexpr std::int32_t kDirAreaEndSvcd = kControlFilesFirst;
 constexpr std::uint32_t kMinIsoSize = 300;
-constexpr std::uint32_t kHeadAlign = 75;
 
 std::int32_t SectorsFor(std::uint64_t bytes) {
     return static_cast<std::int32_t>((bytes + support::kForm1DataSize - 1) /
@@ -90,25 +95,30 @@ static bool InsertSystemFile(CVcdObj& p, const char* key, std::int32_t hint, std
 
 static bool LayoutTrack1(CVcdObj& p, bool pbc) {
     CVcdSectorBitmap& bitmap = *p.isoBitmap;
-    if (bitmap.Allocate(0, 16) < 0 || bitmap.Allocate(75, 75) < 0) return false;
-    if (!InsertSystemFile(p, "pvd", 16, 1, 0x01) || !InsertSystemFile(p, "evd", 17, 1, 0x81))
+    if (bitmap.Allocate(0, kSystemAreaSectors) < 0 ||
+        bitmap.Allocate(kDirAreaEndVcd, kControlFilesFirst - kDirAreaEndVcd) < 0)
+        return false;
+    if (!InsertSystemFile(p, "pvd", kPvdLsn, 1, SM_EOR) ||
+        !InsertSystemFile(p, "evd", kEvdLsn, 1, SM_EOF | SM_EOR))
         return false;
     if (bitmap.Allocate(kDirAreaFirst, kDirAreaEndVcd - kDirAreaFirst) < 0) return false;
-    if (!InsertSystemFile(p, "info", kControlFilesFirst, 1, 0x80) ||
-        !InsertSystemFile(p, "entries", kControlFilesFirst + 1, 1, 0x80))
+    if (!InsertSystemFile(p, "info", kControlFilesFirst, 1, SM_EOF) ||
+        !InsertSystemFile(p, "entries", kControlFilesFirst + 1, 1, SM_EOF))
         return false;
     if (pbc) {
-        if (!InsertSystemFile(p, "lot", kControlFilesFirst + 2, kLotSectors, 0x80) ||
+        if (!InsertSystemFile(p, "lot", kControlFilesFirst + 2, kLotSectors, SM_EOF) ||
             !InsertSystemFile(p, "psd", kControlFilesFirst + 2 + kLotSectors,
-                              SectorsFor(GetPsdSize(p, false)), 0x80))
+                              SectorsFor(GetPsdSize(p, false)), SM_EOF))
             return false;
     }
     const bool svcd = p.HasCap(VCD_CAP_SVCD_FILES);
-    if (svcd && (!InsertSystemFile(p, "tracks", -1, 1, 0x80) ||
-                 !InsertSystemFile(p, "search", -1, SectorsFor(GetSearchDatSize(p)), 0x80)))
+    if (svcd && (!InsertSystemFile(p, "tracks", -1, 1, SM_EOF) ||
+                 !InsertSystemFile(p, "search", -1, SectorsFor(GetSearchDatSize(p)), SM_EOF)))
         return false;
 
     std::uint32_t head = NextFree(bitmap);
+    // Track 1's head ends on a whole second.
+    constexpr std::uint32_t kHeadAlign = support::kSectorsPerSecond;
     p.isoHeadSize = (head + kHeadAlign - 1) / kHeadAlign * kHeadAlign;
     if (p.isoHeadSize > head &&
         bitmap.Allocate(static_cast<std::int32_t>(head), p.isoHeadSize - head) < 0)
@@ -122,11 +132,11 @@ static bool LayoutTrack1(CVcdObj& p, bool pbc) {
     }
 
     p.extStart = NextFree(bitmap);
-    if (svcd && !InsertSystemFile(p, "scandata", -1, SectorsFor(GetScandataDatSize(p)), 0x80))
+    if (svcd && !InsertSystemFile(p, "scandata", -1, SectorsFor(GetScandataDatSize(p)), SM_EOF))
         return false;
     if (p.HasCap(VCD_CAP_EXT_PBC) && pbc &&
-        (!InsertSystemFile(p, "lot_x", -1, kLotSectors, 0x80) ||
-         !InsertSystemFile(p, "psd_x", -1, SectorsFor(GetPsdSize(p, true)), 0x80)))
+        (!InsertSystemFile(p, "lot_x", -1, kLotSectors, SM_EOF) ||
+         !InsertSystemFile(p, "psd_x", -1, SectorsFor(GetPsdSize(p, true)), SM_EOF)))
         return false;
 
     p.customStart = NextFree(bitmap);
@@ -250,9 +260,9 @@ static bool MakeDirectory(CVcdObj& p, bool pbc) {
     }
     p.isoBitmap->Free(kDirAreaFirst, d + 2);
     const auto ds = static_cast<std::int32_t>(d);
-    return InsertSystemFile(p, "dir", kDirAreaFirst, ds, 0x81) &&
-           InsertSystemFile(p, "ptl", kDirAreaFirst + ds, 1, 0x81) &&
-           InsertSystemFile(p, "ptm", kDirAreaFirst + ds + 1, 1, 0x81);
+    return InsertSystemFile(p, "dir", kDirAreaFirst, ds, SM_EOF | SM_EOR) &&
+           InsertSystemFile(p, "ptl", kDirAreaFirst + ds, 1, SM_EOF | SM_EOR) &&
+           InsertSystemFile(p, "ptm", kDirAreaFirst + ds + 1, 1, SM_EOF | SM_EOR);
 }
 
 // Each entry moves to the access point nearest to its time; on a tie the earlier one stays.

@@ -78,7 +78,7 @@ std::unique_ptr<CVcdObj> CVcdObj::Create(CVcdLog& log, VcdType type) {
     }
     if (type == VcdType::Vcd10)
         log.Warn("VCD 1.0 support is experimental -- user feedback needed!");
-    obj->trackPregap = 150;
+    obj->trackPregap = support::kStandardPregapSectors;
     if (obj->HasCap(VCD_CAP_MARGINS)) {
         obj->trackFrontMargin = 30;
         obj->trackRearMargin = 45;
@@ -120,12 +120,15 @@ struct NumberParam {
     std::uint32_t min, max;
     const char* outOfRange;
     const char* changed; // takes the stored value (%u)
-    // Below `low` the value is kept with the warning `lowWarning` (takes the value as %d), for
-    // the types `lowApplies` accepts (null: every type).
+    // Below `low` the value is kept with the warning `lowWarning` (takes `low` as %u, then the
+    // value as %d), for the types `lowApplies` accepts (null: every type).
     std::uint32_t low = 0;
     const char* lowWarning = nullptr;
     bool (*lowApplies)(const CVcdObj&) = nullptr;
 };
+
+// Margins below this many sectors may not play on the disc types that have margins.
+constexpr std::uint32_t kRecommendedMinMargin = 15;
 
 bool HasMargins(const CVcdObj& obj) {
     return obj.HasCap(VCD_CAP_MARGINS);
@@ -139,14 +142,19 @@ const NumberParam kNumberParams[] = {
     {VCD_PARAM_RESTRICTION, &CVcdObj::restriction, 0, 3,
      "restriction out of range, clamping to range", "changed restriction number to %u"},
     {VCD_PARAM_TRACK_PREGAP, &CVcdObj::trackPregap, 1, 300,
-     "pregap out of range, clamping to allowed range", "changed pregap to %u", 150,
-     "track pre gap set below 150 sectors; created (s)vcd may be non-working"},
+     "pregap out of range, clamping to allowed range", "changed pregap to %u",
+     support::kStandardPregapSectors,
+     "track pre gap set below %u sectors; created (s)vcd may be non-working"},
     {VCD_PARAM_TRACK_FRONT_MARGIN, &CVcdObj::trackFrontMargin, 0, 150,
-     "front margin out of range, clamping to allowed range", "changed front margin to %u", 15,
-     "front margin set smaller than recommended (%d < 15 sectors) for disc type used", HasMargins},
+     "front margin out of range, clamping to allowed range", "changed front margin to %u",
+     kRecommendedMinMargin,
+     "front margin set smaller than recommended (%2$d < %1$u sectors) for disc type used",
+     HasMargins},
     {VCD_PARAM_TRACK_REAR_MARGIN, &CVcdObj::trackRearMargin, 0, 150,
-     "rear margin out of range, clamping to allowed range", "changed rear margin to %u", 15,
-     "rear margin set smaller than recommended (%d < 15 sectors) for disc type used", HasMargins},
+     "rear margin out of range, clamping to allowed range", "changed rear margin to %u",
+     kRecommendedMinMargin,
+     "rear margin set smaller than recommended (%2$d < %1$u sectors) for disc type used",
+     HasMargins},
 };
 
 // A flag: non-zero sets it. A type `applies` refuses (null: none) leaves it as it is.
@@ -212,7 +220,7 @@ int CVcdObj::SetParam(int key, std::uint32_t value) {
             value = value < p->min ? p->min : p->max;
         }
         if (p->lowWarning && value < p->low && (!p->lowApplies || p->lowApplies(*this)))
-            log.Warn(p->lowWarning, static_cast<int>(value));
+            log.Warn(p->lowWarning, p->low, static_cast<int>(value));
         field = value;
         log.Info(p->changed, value);
         return 0;

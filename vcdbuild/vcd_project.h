@@ -15,6 +15,8 @@
 #include "vcd_stream.h"
 #include "vcd_type.h"
 
+#include "support/cd_geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,7 +178,7 @@ class CVcdObj {
     bool updateScanOffsets = false;
     bool relaxedAps = false;
     bool leadoutPause = false;
-    std::uint32_t trackPregap = 150;
+    std::uint32_t trackPregap = support::kStandardPregapSectors;
     std::uint32_t trackFrontMargin = 0;
     std::uint32_t trackRearMargin = 0;
 

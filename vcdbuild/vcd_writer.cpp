@@ -374,7 +374,8 @@ int CVcdObj::WriteRawSector(const std::uint8_t* data2336, std::uint32_t lsn) {
 }
 
 void CVcdObj::ReportWrite(bool force) {
-    if (!force && sectorsWritten - lastProgress < 75) return;
+    // Once a second of the disc.
+    if (!force && sectorsWritten - lastProgress < support::kSectorsPerSecond) return;
     VcdWriteProgress report;
     report.imageName = imageName.c_str();
     report.written = static_cast<std::int32_t>(sectorsWritten);
