@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/folders.h"
+#include "support/scope_guard.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -218,26 +219,26 @@ bool MoveToTrash(const std::string& path, std::string* why) {
             return refuse("The trash " + trash + " cannot take " + item + ": " + ErrorText(errno) +
                           ".");
         }
+        // Until the item is in the trash, its info file goes again, whatever the way out.
+        support::ScopeGuard dropInfo([&infoPath] { ::unlink(infoPath.c_str()); });
         struct stat taken {};
         if (::lstat(target.c_str(), &taken) == 0) {
             ::close(fd);
-            ::unlink(infoPath.c_str());
             continue;
         }
         const bool written = WriteAll(fd, info);
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             const int error = errno;
-            ::unlink(infoPath.c_str());
             return refuse("The trash " + trash + " cannot take " + item + ": " + ErrorText(error) +
                           ".");
         }
         if (::rename(item.c_str(), target.c_str()) != 0) {
             const int error = errno;
-            ::unlink(infoPath.c_str());
             return refuse(item + " cannot be moved to the trash " + trash + ": " +
                           ErrorText(error) + ".");
         }
+        dropInfo.Dismiss();
         return true;
     }
     return refuse("The trash " + trash + " holds too many items named " + name + ".");

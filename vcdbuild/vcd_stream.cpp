@@ -1,6 +1,7 @@
 #include "vcd_stream.h"
 
 #include "support/regular_file.h"
+#include "support/scope_guard.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -81,20 +82,18 @@ int CVcdStream::DoOpen() {
         if (!writing && errno == EINVAL) log_.Error("%s: %s", path_.c_str(), refusal.c_str());
         return 1;
     }
+    // Until the stream owns it.
+    support::ScopeGuard closeFd([fd] { ::close(fd); });
     if (writing) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Devices and pipes can be neither truncated nor meaningfully locked; "wb" leaves them be.
     struct stat st;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && (::flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 ||
-                    (writing && ::ftruncate(fd, 0) != 0))) {
-        ::close(fd);
+                    (writing && ::ftruncate(fd, 0) != 0)))
         return 1;
-    }
     file_ = ::fdopen(fd, writing ? "wb" : "rb");
-    if (!file_) {
-        ::close(fd);
-        return 1;
-    }
+    if (!file_) return 1;
+    closeFd.Dismiss();
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
     regularFile_ = regular;
     writebackFrom_ = 0;

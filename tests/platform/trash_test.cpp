@@ -73,6 +73,14 @@ TEST(Trash, AFreshHomeGetsItsTrashMadeAndNothingLandsInTheCurrentFolder) {
         EXPECT_TRUE(fs::exists(trash + "/info/My DVD.2.trashinfo"));
         EXPECT_TRUE(fs::exists(trash + "/files/My DVD/VIDEO_TS"));
 
+        // An entry whose info is missing keeps its name, and the info made for it goes again.
+        fs::create_directories(trash + "/files/My DVD.3");
+        h.MakeDvd("My DVD");
+        ASSERT_TRUE(platform::MoveToTrash(dvd, &why)) << why;
+        EXPECT_TRUE(fs::exists(trash + "/files/My DVD.4/VIDEO_TS"));
+        EXPECT_TRUE(fs::exists(trash + "/info/My DVD.4.trashinfo"));
+        EXPECT_FALSE(fs::exists(trash + "/info/My DVD.3.trashinfo"));
+
         // Only the home and the output folder are in the current folder.
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(h.home))
