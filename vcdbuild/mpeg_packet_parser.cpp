@@ -262,26 +262,19 @@ void PackParser::Audio(int index, const std::uint8_t* body, std::size_t len) {
     int payload = PesHeader(body, len);
     MpegAudioInfo& a = st_.audio[index];
     if (payload < 0 || !parsePes_ || a.seen) return;
+    // The first sync of MPEG-1 or MPEG-2 decides; MPEG-2.5's shorter sync is passed over.
     for (std::size_t i = static_cast<std::size_t>(payload); i + 1 < len; ++i) {
         if (body[i] != 0xFF || (body[i + 1] & 0xF0) != 0xF0) continue;
-        BitReader r(body + i, len - i, 12);
-        if (!r.ReadBit()) {
+        if (!(body[i + 1] & 0x08)) { // the ID bit
             log_.Debug("non-MPEG1 audio stream header seen");
             return;
         }
-        std::uint32_t layerCode = r.Read(2);
-        r.Skip(1); // protection
-        std::uint32_t bitRateIndex = r.Read(4);
-        std::uint32_t samplingCode = r.Read(2);
-        r.Skip(2); // padding, private
-        std::uint32_t mode = r.Read(2);
-        if (r.overrun()) return;
-        static constexpr std::uint32_t kLayers[4] = {0, 3, 2, 1};
-        static constexpr std::uint32_t kRates[4] = {44100, 48000, 32000, 0};
-        a.layer = kLayers[layerCode];
-        a.bitRate = a.layer ? kMpegAudioBitRates[a.layer - 1][bitRateIndex] * 1024 : 0;
-        a.samplingRate = kRates[samplingCode];
-        a.mode = static_cast<MpegAudioMode>(mode + 1);
+        ps::AudioFrameHeader h;
+        if (!ps::ParseAudioFrameHeader(body + i, len - i, h)) return;
+        a.layer = static_cast<std::uint32_t>(h.Layer());
+        a.bitRate = a.layer ? kMpegAudioBitRates[a.layer - 1][h.bitRateIndex] * 1024 : 0;
+        a.samplingRate = static_cast<std::uint32_t>(h.SamplingRate());
+        a.mode = static_cast<MpegAudioMode>(h.mode + 1);
         a.seen = true;
         return;
     }

@@ -168,4 +168,30 @@ bool ParseSequenceHeader(const std::uint8_t* p, std::size_t len, SequenceHeader&
     return true;
 }
 
+bool AudioFrameHeader::Valid() const {
+    return versionCode != 1 && layerCode != 0 && bitRateIndex != 15 && rateCode != 3;
+}
+
+int AudioFrameHeader::SamplingRate() const {
+    // By version (MPEG-1, MPEG-2, MPEG-2.5), then rate code.
+    static constexpr int kRates[3][4] = {
+        {44100, 48000, 32000, 0}, {22050, 24000, 16000, 0}, {11025, 12000, 8000, 0}};
+    const int version = Version();
+    return kRates[version == 1 ? 0 : version == 2 ? 1 : 2][rateCode & 3];
+}
+
+bool ParseAudioFrameHeader(const std::uint8_t* p, std::size_t len, AudioFrameHeader& h) {
+    h = AudioFrameHeader{};
+    if (len < kAudioFrameHeaderLength || !IsAudioFrameSync(p, len)) return false;
+    BitReader r(p, len, 11);
+    h.versionCode = r.Read(2);
+    h.layerCode = r.Read(2);
+    r.Skip(1); // protection
+    h.bitRateIndex = r.Read(4);
+    h.rateCode = r.Read(2);
+    r.Skip(2); // padding, private
+    h.mode = r.Read(2);
+    return true;
+}
+
 } // namespace ps

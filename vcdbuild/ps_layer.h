@@ -1,5 +1,6 @@
 // The MPEG program stream layer: start codes, pack headers (MPEG-1 and MPEG-2), PES headers in
-// both forms, time stamps and the video sequence header. The image builder's pack parser, the
+// both forms, time stamps, the video sequence header and the MPEG audio frame header. The image
+// builder's pack parser, the
 // compatibility check's reader and the demultiplexer all read streams through it. Every parser
 // takes a pointer and a length, reads nothing past the length and never fills a field from bytes
 // that are not there: a header cut off by the end is reported as such.
@@ -118,5 +119,29 @@ bool ParseSequenceHeader(const std::uint8_t* p, std::size_t len, SequenceHeader&
 // Only its picture format (width, height, aspect and frame rate codes), for readers that need no
 // more; false when those run past `len`.
 bool ParsePictureFormat(const std::uint8_t* p, std::size_t len, SequenceHeader& h);
+
+// The MPEG audio frame header: the 11-bit sync, then the fields as coded.
+inline constexpr std::size_t kAudioFrameHeaderLength = 4;
+struct AudioFrameHeader {
+    unsigned versionCode = 0;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved
+    unsigned layerCode = 0;    // 3 Layer I, 2 Layer II, 1 Layer III, 0 reserved
+    unsigned bitRateIndex = 0; // 15 is not allowed
+    unsigned rateCode = 0;     // 3 is reserved
+    unsigned mode = 0;         // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
+
+    // Whether no field holds a reserved or forbidden value.
+    bool Valid() const;
+    int Version() const { return versionCode == 3 ? 1 : versionCode == 2 ? 2 : 25; }
+    int Layer() const { return layerCode == 0 ? 0 : 4 - static_cast<int>(layerCode); }
+    // In Hz; 0 for the reserved code.
+    int SamplingRate() const;
+};
+
+// Whether the bytes at `p` (of `len`) begin with the audio frame sync.
+inline bool IsAudioFrameSync(const std::uint8_t* p, std::size_t len) {
+    return len >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0;
+}
+// The frame header at `p`; false when there is no sync there or the header runs past `len`.
+bool ParseAudioFrameHeader(const std::uint8_t* p, std::size_t len, AudioFrameHeader& h);
 
 } // namespace ps

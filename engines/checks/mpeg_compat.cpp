@@ -180,20 +180,16 @@ struct AudioStream {
     }
 };
 
+// The first frame header whose fields are all allowed; a sync inside the audio data may be
+// followed by anything.
 void ReadMpegAudioHeader(AudioStream& a, const std::uint8_t* p, std::size_t n) {
-    static constexpr int kRates[3][3] = {
-        {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
-    for (std::size_t i = 0; i + 4 <= n; ++i) {
-        if (p[i] != 0xFF || (p[i + 1] & 0xE0) != 0xE0) continue;
-        int version = (p[i + 1] >> 3) & 3;
-        int layer = (p[i + 1] >> 1) & 3;
-        int bitRate = p[i + 2] >> 4;
-        int rate = (p[i + 2] >> 2) & 3;
-        if (version == 1 || layer == 0 || bitRate == 15 || rate == 3) continue;
-        a.mpegVersion = version == 3 ? 1 : version == 2 ? 2 : 25;
-        a.layer = 4 - layer;
-        a.samplingRate = kRates[version == 3 ? 0 : version == 2 ? 1 : 2][rate];
-        a.channels = (p[i + 3] >> 6) == 3 ? 1 : 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        ps::AudioFrameHeader h;
+        if (!ps::ParseAudioFrameHeader(p + i, n - i, h) || !h.Valid()) continue;
+        a.mpegVersion = h.Version();
+        a.layer = h.Layer();
+        a.samplingRate = h.SamplingRate();
+        a.channels = h.mode == 3 ? 1 : 2;
         a.headerFound = true;
         return;
     }

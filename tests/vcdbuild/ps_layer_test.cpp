@@ -118,3 +118,33 @@ TEST(PsLayer, HeadersCutOffAreNotFilled) {
     EXPECT_EQ(s.height, 576u);
     EXPECT_FALSE(ps::ParsePictureFormat(seq.data(), 3, s));
 }
+
+TEST(PsLayer, AudioFrameHeaders) {
+    const struct {
+        Bytes bytes;
+        bool parsed, valid;
+        int version, layer, rate;
+        unsigned mode;
+    } cases[] = {
+        {{0xFF, 0xFD, 0xC4, 0xC0}, true, true, 1, 2, 48000, 3},   // MPEG-1 Layer II, mono
+        {{0xFF, 0xF3, 0x84, 0x00}, true, true, 2, 3, 24000, 0},   // MPEG-2 Layer III
+        {{0xFF, 0xE3, 0x18, 0x40}, true, true, 25, 3, 8000, 1},   // MPEG-2.5
+        {{0xFF, 0xED, 0xC4, 0x00}, true, false, 25, 2, 12000, 0}, // reserved version
+        {{0xFF, 0xF9, 0xC4, 0x00}, true, false, 1, 0, 48000, 0},  // reserved layer
+        {{0xFF, 0xFD, 0xF4, 0x00}, true, false, 1, 2, 48000, 0},  // forbidden bit rate
+        {{0xFF, 0xFD, 0xCC, 0x00}, true, false, 1, 2, 0, 0},      // reserved rate
+        {{0xFF, 0xFD, 0xC4}, false, false, 0, 0, 0, 0},           // cut off
+        {{0xFF, 0x7D, 0xC4, 0x00}, false, false, 0, 0, 0, 0},     // no sync
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        ps::AudioFrameHeader h;
+        ASSERT_EQ(ps::ParseAudioFrameHeader(c.bytes.data(), c.bytes.size(), h), c.parsed);
+        if (!c.parsed) continue;
+        EXPECT_EQ(h.Valid(), c.valid);
+        EXPECT_EQ(h.Version(), c.version);
+        EXPECT_EQ(h.Layer(), c.layer);
+        EXPECT_EQ(h.SamplingRate(), c.rate);
+        EXPECT_EQ(h.mode, c.mode);
+    }
+}
