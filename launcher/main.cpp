@@ -2,6 +2,7 @@
 // "--screenshot DIR" saves pictures of its windows into DIR instead of running.
 #include "launcher/launcher_screenshots.h"
 #include "launcher/launcher_wnd.h"
+#include "platform/desktop_ids.h"
 #include "platform/program_folder.h"
 #include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pellam");
-    QApplication::setDesktopFileName("pellam");
+    QApplication::setDesktopFileName(platform::kLauncherDesktopId);
     platform::QtMessageBoxes boxes;
     platform::SetMessageBoxes(&boxes);
     const std::unique_ptr<platform::ControlMap> controlMap =

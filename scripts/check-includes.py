@@ -29,6 +29,8 @@ MODULES = {
     "controls": ["platform/qt"],
     "launcher": ["controls", "skin"],
     "bench": ["vcdbuild"],
+    # The build's icon renderer: Qt alone.
+    "data": [],
     # Shared test helpers (tests/*.h): what they print or set up may come from any library below
     # the windows. A test folder may include them without gaining their reach.
     "tests": ["burner/writers"],
@@ -51,6 +53,8 @@ MODULES = {
     "tests/e2e": ["burner/app", "tests"],
     "tests/corpus": ["burner/app", "tests/vcdbuild", "tests"],
     "tests/fuzz": ["engines", "tests"],
+    # The installed tree and the package, with the names the programs give the desktop.
+    "tests/package": ["platform", "tests"],
 }
 
 # Folders whose headers the build puts on the include path, so that a bare name finds them.

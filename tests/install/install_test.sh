@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop user gets from it: the programs,
 # the multiplexer library found by the installed burner, app.ini, help pages whose links all lead
-# somewhere, and menu entries that the desktop's own validator accepts and whose command lines
-# start the installed programs in the right disc mode.
+# somewhere, and menu entries whose command lines start the installed programs in the right disc
+# mode.
 # Usage: install_test.sh BUILD-DIR
 set -uo pipefail
 build="$1"
@@ -65,30 +65,33 @@ check "index links every page" bash -c \
 
 # Runs a menu entry's command line as the desktop would, in screenshot mode, offscreen; the
 # pictures it saves are named after the disc mode the program took from that command line.
-run_entry() { # DESKTOP-FILE PICTURE
+run_entry() { # EXEC-LINE PICTURE
   local shots words
   shots=$(mktemp -d -p "$home")
-  mapfile -t words < <(sed -n 's/^Exec=//p' "$1" | xargs printf '%s\n')
+  mapfile -t words < <(xargs printf '%s\n' <<<"$1")
   QT_QPA_PLATFORM=offscreen HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     XDG_RUNTIME_DIR="$runtime" timeout 60 "$prefix/bin/${words[0]}" "${words[@]:1}" \
     --screenshot "$shots" >/dev/null 2>&1 && test -s "$shots/$2"
 }
 chmod 0700 "$runtime"
 
+# The validators and the names of the entries are the package tests' (tests/package); here each
+# command line an entry offers starts its window: the launcher, and the burner in the disc mode of
+# its main command and of each of its actions.
 apps="$prefix/share/applications"
-declare -A picture=([pellam]=launcher_102.png [vandrel-vcd]=vcd_102.png
-  [vandrel-svcd]=svcd_102.png [vandrel-dvd]=dvd_102.png)
-for entry in pellam vandrel-vcd vandrel-svcd vandrel-dvd; do
-  desktop="$apps/$entry.desktop"
-  check "$entry.desktop installed" test -f "$desktop"
-  if command -v desktop-file-validate >/dev/null; then
-    check "$entry.desktop valid" desktop-file-validate "$desktop"
-  fi
-  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-  check "$entry.desktop starts an installed program" test -x "$prefix/bin/$program"
-  icon=$(sed -n 's/^Icon=//p' "$desktop")
-  check "$entry.desktop icon installed" test -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg"
-  check "$entry.desktop starts its window" run_entry "$desktop" "${picture[$entry]}"
+launcher="$apps/io.github.pellam.Pellam.desktop"
+burner="$apps/io.github.pellam.Vandrel.desktop"
+exec_of() { # DESKTOP-FILE [ACTION]
+  local group="Desktop Entry"
+  [ $# -gt 1 ] && group="Desktop Action $2"
+  awk -v g="[$group]" '/^\[/ { in_group = ($0 == g) } in_group && /^Exec=/ { sub(/^Exec=/, ""); print }' "$1"
+}
+check "launcher entry starts its window" run_entry "$(exec_of "$launcher")" launcher_102.png
+check "burner entry starts the DVD burner" run_entry "$(exec_of "$burner")" dvd_102.png
+declare -A picture=([dvd]=dvd_102.png [vcd]=vcd_102.png [svcd]=svcd_102.png)
+for action in dvd vcd svcd; do
+  check "burner action $action starts its window" run_entry "$(exec_of "$burner" "$action")" \
+    "${picture[$action]}"
 done
 
 echo "$passed passed, $failed failed"

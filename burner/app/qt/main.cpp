@@ -4,6 +4,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/qt/burner_dialog_host.h"
 #include "burner/app/qt/burner_skin_engine.h"
+#include "platform/desktop_ids.h"
 #include "platform/library_loader.h"
 #include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setDesktopFileName(platform::kBurnerDesktopId);
     const std::unique_ptr<platform::ControlMap> controlMap =
         platform::StartControlMapFromEnvironment();
     platform::QtMessageLoop loop;
