@@ -600,6 +600,54 @@ TEST_F(ImageRecorderTest, VerifyCatchesADamagedImageAndASimulationKeepsNone) {
     EXPECT_TRUE(Logged("Simulation: the image was made and not kept; nothing was written."));
 }
 
+TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
+    for (const char* tool : {"ffmpeg", "dvdauthor", "genisoimage", "isoinfo"})
+        if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(MakeRealVideoTs());
+    // The drive's node is a file here: growisofs records the image into it, as onto a disc.
+    SystemDvdEngineOptions options;
+    options.paths.cdromInfo = bench.Path("info");
+    options.paths.sysBlock = bench.Path("sys/block");
+    options.paths.dev = bench.Dir();
+    auto fileEngine = MakeSystemDvdEngine(options);
+    DvdWriter fileWriter(*fileEngine, boxes);
+    WriterCombo combo;
+    fileWriter.ListDvdWriters(combo);
+    fileWriter.SetLogSink([this](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(line);
+    });
+    WriteOptions verify;
+    verify.verify = true;
+    fileWriter.SetWriteOptions(verify);
+    MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
+    const std::string record =
+        "while [ $# -gt 0 ]; do [ \"$1\" = -Z ] && { dev=$2; shift 2; break; }; shift; done\n" +
+        ShellQuote(genisoimage) + " -quiet -o \"$dev\" \"$@\" || exit $?\n";
+    const std::string damage =
+        "at=$(isoinfo -l -i \"$dev\" | sed -n 's/.*\\[ *\\([0-9]*\\) .*VTS_01_1.VOB.*/\\1/p')\n"
+        "head -c 2048 /dev/zero | dd of=\"$dev\" bs=2048 seek=$((at + 1)) conv=notrunc "
+        "2>/dev/null\n";
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "good");
+        bench.Script("growisofs", record + (damaged ? damage : ""));
+        window.events.clear();
+        fileWriter.StartDvdBurn(&window, dvd + "/", "MYDISC", kDrive.port, kDrive.bus,
+                                kDrive.targetId, kDrive.lun);
+        ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, damaged ? kDvdBurnFailed : kDvdBurnSucceeded));
+        fileWriter.Join();
+        loop.Pump();
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("Verify failed: VTS_01_1.VOB differs from the folder's file"),
+              std::string::npos)
+        << boxes.Texts()[0];
+    std::vector<std::string> verdicts;
+    for (const std::string& l : Log())
+        if (l.rfind("Verify ", 0) == 0) verdicts.push_back(l.substr(0, l.find(':')));
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"Verify passed", "Verify failed"}));
+}
+
 TEST_F(ImageRecorderTest, AbortAndFailureLeaveNoImage) {
     MakeFakeVideoTs();
     // A genisoimage that has written part of the image and works on.
