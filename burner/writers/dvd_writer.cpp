@@ -325,6 +325,11 @@ std::int32_t DvdWriter::Blank() {
                 "exception %ld, status %ld, text '%s'\n",
                 L(e), status(), ctx.text));
         } else if ((e = engine_.Erase(device, ctx, 1)) != 0) {
+            // The job's log keeps the reason after the message box is gone.
+            LogCallback(("The disc was not erased: " +
+                         std::string(ctx.text, strnlen(ctx.text, sizeof ctx.text)))
+                            .c_str(),
+                        this);
             fail(support::StringPrintf(
                 "Erase DVD disc failed!\n\nBlank: Erase() failed, exception %ld, status "
                 "%ld, text '%s'\n",

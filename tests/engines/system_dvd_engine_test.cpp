@@ -40,6 +40,15 @@ const char kNotEmpty[] =
 const char kNotWritable[] = "The inserted disc is not a writable dvd disc. Please insert a "
                             "writable dvd disc into the driver.";
 
+// Shell lines that overwrite a block of the title's VOB in the ISO image named by $variable.
+std::string DamageTitleIn(const std::string& variable) {
+    const std::string file = "\"$" + variable + "\"";
+    return "at=$(isoinfo -l -i " + file +
+           " | sed -n 's/.*\\[ *\\([0-9]*\\) .*VTS_01_1.VOB.*/\\1/p')\n"
+           "head -c 2048 /dev/zero | dd of=" +
+           file + " bs=2048 seek=$((at + 1)) conv=notrunc 2>/dev/null\n";
+}
+
 // The lines of a transcript up to its first empty line (the first of several runs).
 std::vector<std::string> FirstRun(const std::string& transcript) {
     std::vector<std::string> lines;
@@ -308,6 +317,8 @@ TEST_F(SystemDvdEngineTest, ErasesADvdRwWithDvdRwFormat) {
                                 "Input/output error'\n");
     EXPECT_TRUE(Logged("dvd+rw-format: * blanking 9.4%:-( unable to TEST UNIT READY: "
                        "Input/output error"));
+    EXPECT_TRUE(Logged("The disc was not erased: * blanking 9.4%:-( unable to TEST UNIT READY: "
+                       "Input/output error"));
 }
 
 TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeErased) {
@@ -569,14 +580,11 @@ TEST_F(ImageRecorderTest, VerifyCatchesADamagedImageAndASimulationKeepsNone) {
     EXPECT_TRUE(passed);
 
     // A recording that comes out with two blocks of the title damaged.
-    bench.Script(
-        "genisoimage",
-        ShellQuote(genisoimage) +
-            " \"$@\" || exit $?\n"
-            "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
-            "at=$(isoinfo -l -i \"$out\" | sed -n 's/.*\\[ *\\([0-9]*\\) .*VTS_01_1.VOB.*/\\1/p')\n"
-            "head -c 4096 /dev/zero | tr '\\0' '\\377' | dd of=\"$out\" bs=2048 "
-            "seek=$((at + 2)) conv=notrunc 2>/dev/null\n");
+    bench.Script("genisoimage",
+                 ShellQuote(genisoimage) +
+                     " \"$@\" || exit $?\n"
+                     "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n" +
+                     DamageTitleIn("out"));
     StartBurn(dvd + "/", "DAMAGED", kDvdRecorderAddress);
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
     Finish();
@@ -624,10 +632,7 @@ TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
     const std::string record =
         "while [ $# -gt 0 ]; do [ \"$1\" = -Z ] && { dev=$2; shift 2; break; }; shift; done\n" +
         ShellQuote(genisoimage) + " -quiet -o \"$dev\" \"$@\" || exit $?\n";
-    const std::string damage =
-        "at=$(isoinfo -l -i \"$dev\" | sed -n 's/.*\\[ *\\([0-9]*\\) .*VTS_01_1.VOB.*/\\1/p')\n"
-        "head -c 2048 /dev/zero | dd of=\"$dev\" bs=2048 seek=$((at + 1)) conv=notrunc "
-        "2>/dev/null\n";
+    const std::string damage = DamageTitleIn("dev");
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "good");
         bench.Script("growisofs", record + (damaged ? damage : ""));
