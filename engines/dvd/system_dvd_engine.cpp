@@ -795,7 +795,9 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
     if (std::uint32_t e = ImageBlocks(d, ctx, iso, blocks)) return e;
     const std::uint64_t room =
         media.WritableBlocks(overwrite || FactsOfProfile(media.profile).overwritable);
-    if (blocks > room)
+    // A disc whose tracks report no size (some DVD-RAM and BD-RE drives) is left to growisofs,
+    // which checks the room itself before it writes.
+    if (room > 0 && blocks > room)
         return Fail(ctx, kSystemDvdRefused, 2,
                     "The DVD needs " + std::to_string(blocks) +
                         " blocks of 2048 bytes, but the disc has room for " + std::to_string(room) +
