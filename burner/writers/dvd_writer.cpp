@@ -30,6 +30,14 @@ const char kNoDiscText[] =
     "No disc in the writer. Please insert a writable dvd disc into the driver.";
 const char kNotWritableText[] = "The inserted disc is not a writable dvd disc. Please insert a "
                                 "writable dvd disc into the driver.";
+// The drive could not be asked (no access, a tool missing, ...): its reason, not "no disc".
+std::string DiscCheckText(std::uint32_t exception, const DvdCallContext& ctx,
+                          const char* noDiscText) {
+    std::string reason(ctx.text, strnlen(ctx.text, sizeof ctx.text));
+    if (exception == kDvdNoMediumException || reason.empty()) return noDiscText;
+    return "The disc in the writer cannot be checked: " + reason;
+}
+
 const char kNotEmptyText[] = "The inserted disc is not a empty dvd disc. Please insert a blank "
                              "disc into the driver.";
 
@@ -146,6 +154,21 @@ void DvdWriter::OnDeviceFound(const DvdDeviceAddress& address) {
     engine_.ReleaseDevice(&device);
 }
 
+std::vector<int> DvdWriter::WriterSpeeds(int index) {
+    if (index < 0 || index >= count_ || engine_.UpStart() != 0) return {};
+    const DvdWriterEntry& w = writers_[index];
+    DvdCallContext ctx;
+    DvdDevice* device = nullptr;
+    std::vector<int> speeds;
+    if (engine_.Create(&device, ctx, nullptr, nullptr, AddressOf(w.port, w.bus, w.targetId, w.lun),
+                       kDvdCreateForDiscCheck) == 0) {
+        speeds = engine_.WriteSpeeds(device, ctx);
+        engine_.ReleaseDevice(&device);
+    }
+    engine_.ShutDown();
+    return speeds;
+}
+
 // --- disc check ----------------------------------------------------------------------------
 
 void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std::uint32_t bus,
@@ -182,7 +205,11 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
         finish();
         return;
     }
-    if (engine_.TestUnitReady(device, ctx) != 0) return refuse(kNoDiscText);
+    if ((e = engine_.TestUnitReady(device, ctx)) != 0) {
+        if (e == kDvdNoMediumException) return refuse(kNoDiscText);
+        Show(DiscCheckText(e, ctx, kNoDiscText));
+        return finish(); // a drive that cannot be used has nothing to eject
+    }
     DvdTrackInformation track;
     std::memset(&track, 0, sizeof track);
     if (engine_.GetTrackInformation(device, ctx, kDvdLastTrack, track) != 0)
@@ -287,8 +314,8 @@ std::int32_t DvdWriter::Blank() {
             "Start DVD Burner Engine failed!\n\nBlank:Create() failed, exception %ld, "
             "status %ld, text '%s'\n",
             L(e), status(), ctx.text));
-    } else if (engine_.TestUnitReady(device, ctx) != 0) {
-        fail(kNoDiscText);
+    } else if ((e = engine_.TestUnitReady(device, ctx)) != 0) {
+        fail(DiscCheckText(e, ctx, kNoDiscText));
     } else {
         engine_.SetSpeeds(device, ctx, kDvdMaxSpeed, kDvdMaxSpeed);
         std::int32_t speeds[4] = {};
@@ -298,6 +325,11 @@ std::int32_t DvdWriter::Blank() {
                 "exception %ld, status %ld, text '%s'\n",
                 L(e), status(), ctx.text));
         } else if ((e = engine_.Erase(device, ctx, 1)) != 0) {
+            // The job's log keeps the reason after the message box is gone.
+            LogCallback(("The disc was not erased: " +
+                         std::string(ctx.text, strnlen(ctx.text, sizeof ctx.text)))
+                            .c_str(),
+                        this);
             fail(support::StringPrintf(
                 "Erase DVD disc failed!\n\nBlank: Erase() failed, exception %ld, status "
                 "%ld, text '%s'\n",
@@ -410,8 +442,10 @@ std::int32_t DvdWriter::DVDVideoBurn() {
                         false);
         if (modes[0] == 0) return fail("Track-At-Once is unsupported!", false);
 
-        if (engine_.TestUnitReady(device, ctx) != 0)
-            return fail("No disc in the writer,please check if a disc in the writer.", true);
+        if ((e = engine_.TestUnitReady(device, ctx)) != 0)
+            return fail(DiscCheckText(
+                            e, ctx, "No disc in the writer,please check if a disc in the writer."),
+                        e == kDvdNoMediumException);
 
         DvdTrackInformation track;
         std::memset(&track, 0, sizeof track);
@@ -469,7 +503,7 @@ std::int32_t DvdWriter::DVDVideoBurn() {
                             "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception "
                             "%ld, status %ld, text '%s'\n",
                             L(e), status(), ctx.text),
-                        true);
+                        op_.options.eject);
 
         {
             std::lock_guard<std::mutex> guard(abortLock_);
@@ -477,7 +511,7 @@ std::int32_t DvdWriter::DVDVideoBurn() {
         }
         ctx.status = 0;
         engine_.FinishWrite(device, ctx);
-        if ((e = engine_.Eject(device, ctx)) != 0)
+        if (op_.options.eject && (e = engine_.Eject(device, ctx)) != 0)
             Show(support::StringPrintf(
                 "Ejecting the disc failed, exception %ld, status %ld, text '%s'\n", L(e), status(),
                 ctx.text));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 constexpr unsigned WM_DVD_ERASE_EVENT = 1834;
 constexpr unsigned WM_DVD_BURN_EVENT = 1835;
@@ -59,6 +60,9 @@ class DvdWriter {
     void ListDvdWriters(WriterCombo& combo);
     int WriterCount() const { return count_; }
     const DvdWriterEntry& Writer(int index) const { return writers_[index]; }
+    // The write speeds (x-factors, ascending) the writer at index reports for its disc; empty
+    // when it reports none (no disc, the Image Recorder).
+    std::vector<int> WriterSpeeds(int index);
 
     // Shows its own message box on every failure and ejects an unusable disc.
     void GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std::uint32_t bus,
@@ -90,8 +94,8 @@ class DvdWriter {
     void SetLogSink(LogSink sink);
 
     // The thread bodies; they return the engine status.
-    std::int32_t Blank();
-    std::int32_t DVDVideoBurn();
+    [[nodiscard]] std::int32_t Blank();
+    [[nodiscard]] std::int32_t DVDVideoBurn();
 
   private:
     struct Operation {

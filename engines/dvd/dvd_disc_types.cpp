@@ -32,4 +32,8 @@ DvdProfileFacts FactsOfProfile(int profile) {
     return {};
 }
 
+bool AllowsTestWrite(int profile) {
+    return profile == 0x11 || profile == 0x14 || profile == 0x15 || profile == 0x16;
+}
+
 } // namespace engines

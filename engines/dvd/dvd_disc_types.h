@@ -36,4 +36,8 @@ struct DvdProfileFacts {
 // profile: the MMC profile number, -1 when none was reported.
 DvdProfileFacts FactsOfProfile(int profile);
 
+// Whether the drive can do a test write (nothing recorded) on the profile: DVD-R and DVD-RW in
+// Sequential mode only; DVD+R/+RW, DVD-RAM and BD have no such mode.
+bool AllowsTestWrite(int profile);
+
 } // namespace engines

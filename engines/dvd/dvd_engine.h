@@ -14,6 +14,9 @@ namespace engines {
 constexpr std::int32_t kDvdStatusPreset = 31;
 // TrackAtOnceFromTree returns this with the status untouched when the write was aborted.
 constexpr std::uint32_t kDvdAbortException = 14;
+// TestUnitReady and the disc queries return this when the drive holds no disc; any other
+// exception has its reason in the context's text.
+constexpr std::uint32_t kDvdNoMediumException = 5;
 // FindDevice callback: a device was found.
 constexpr int kDvdDeviceFoundEvent = 10;
 // Progress callback events: the engine finalizes; a block was written.

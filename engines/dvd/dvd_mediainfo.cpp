@@ -87,6 +87,10 @@ DvdMediaInfo ParseMediaInfo(const std::vector<std::string>& lines, int exitStatu
             info.discStatus = value;
         } else if (key == "READ CAPACITY") {
             ParseSectors(value, info.readCapacity);
+        } else if (key == "Free Blocks" || key == "Track Size") {
+            std::uint64_t blocks = 0;
+            std::uint64_t& field = key == "Free Blocks" ? info.freeBlocks : info.trackSize;
+            if (ParseSectors(value, blocks) && blocks > field) field = blocks;
         } else if (StartsWith(key, "Write Speed #")) {
             std::int32_t kbs = 0;
             if (ParseSpeed(value, kbs)) info.writeSpeeds.push_back(kbs);

@@ -22,9 +22,15 @@ struct DvdMediaInfo {
     std::string discStatus;                // "blank", "appendable", "complete", ...
     std::uint64_t readCapacity = 0;        // recorded sectors of 2048 bytes
     std::vector<std::int32_t> writeSpeeds; // KB/s, as listed
+    std::uint64_t freeBlocks = 0;          // the most "Free Blocks" of a track, 2048 bytes each
+    std::uint64_t trackSize = 0;           // the largest "Track Size"
     std::string errorText;
 
     bool Blank() const { return discStatus == "blank"; }
+    // Blocks a new recording may take: a disc written in place offers its whole track.
+    std::uint64_t WritableBlocks(bool overwritable) const {
+        return overwritable && trackSize > freeBlocks ? trackSize : freeBlocks;
+    }
 };
 
 // lines: the tool's output, stdout and stderr merged; exitStatus as the tool returned it.

@@ -115,4 +115,13 @@ bool IsErrorLine(const std::string& line) {
            line.rfind("FATAL:", 0) == 0;
 }
 
+bool IsWarningLine(const std::string& line) {
+    return line.find(":-?") != std::string::npos || line.find(":-!") != std::string::npos ||
+           line.find("WARNING") != std::string::npos;
+}
+
+bool AsksForDiscAtOnce(const std::string& line) {
+    return line.find("re-run with -dvd-compat -dvd-compat") != std::string::npos;
+}
+
 } // namespace engines

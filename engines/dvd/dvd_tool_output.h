@@ -26,4 +26,11 @@ bool IsClosingLine(const std::string& line);
 // ":-( ...", ":-[ ...]" and "FATAL: ..." lines.
 bool IsErrorLine(const std::string& line);
 
+// The lines the user should see besides errors: ":-? ...", ":-! ..." and "WARNING: ...".
+bool IsWarningLine(const std::string& line);
+
+// growisofs' advice when a DVD-RW (minimally blanked) must be written Disc-At-Once: ":-( attempt
+// to re-run with -dvd-compat -dvd-compat to engage DAO or apply full blanking procedure".
+bool AsksForDiscAtOnce(const std::string& line);
+
 } // namespace engines

@@ -2,14 +2,18 @@
 
 #include "engines/dvd/dvd_disc_types.h"
 #include "engines/dvd/dvd_image_recorder.h"
+#include "engines/dvd/dvd_image_verify.h"
 #include "engines/dvd/dvd_mediainfo.h"
 #include "engines/dvd/dvd_tool_output.h"
+#include "engines/tools/disc_mount.h"
 #include "engines/tools/tool_process.h"
 #include "platform/staged_file.h"
 #include "support/fixed_field.h"
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +39,29 @@ constexpr int kUnitsPerPercentDone = 10000;  // genisoimage's "NN.NN% done", in 
 constexpr int kUnitsPerFormatPercent = 1000; // dvd+rw-format's "NN.N%", in tenths
 constexpr std::size_t kErrorLinesKept = 8;
 
+constexpr std::uint64_t kDvdBlockBytes = 2048;
+// DVD 1x, the slowest speed a writer records at.
+constexpr std::uint64_t kDvdOneXBytesPerSecond = 1385000;
+// The largest rewritable DVD (8.5 GB, double layer), for a full blank at 1x.
+constexpr std::uint64_t kLargestDvdBytes = 8547991552;
+// Beyond the data at 1x: spin-up, lead-in, closing the session and disc.
+constexpr std::chrono::minutes kWriteTimeMargin{15};
+constexpr std::chrono::seconds kEjectTimeLimit{30};
+// genisoimage -print-size reads the folder's directories, not its data.
+constexpr std::chrono::seconds kPrintSizeTimeLimit{120};
+
+std::chrono::milliseconds WriteTimeLimit(std::uint64_t bytes) {
+    return std::chrono::seconds(bytes / kDvdOneXBytesPerSecond + 1) + kWriteTimeMargin;
+}
+
+// The Debian package that holds each program this engine runs, for the message when one is
+// missing.
+std::string PackageOf(const std::string& tool) {
+    if (tool == "dvd+rw-mediainfo") return "dvd+rw-tools";
+    if (tool == "growisofs" || tool == "dvd+rw-format") return "growisofs";
+    return tool; // genisoimage, eject
+}
+
 std::uint32_t Fail(DvdCallContext& ctx, std::uint32_t code, std::int32_t status,
                    const std::string& text) {
     ctx.status = status;
@@ -46,6 +73,7 @@ std::uint32_t Fail(DvdCallContext& ctx, std::uint32_t code, std::int32_t status,
 struct Device {
     DvdDriveInfo drive;
     bool recorder = false;
+    WriteOptions options; // the engine's at Create
     DvdProgressFn progress = nullptr;
     void* progressContext = nullptr;
     std::optional<DvdMediaInfo> media; // read once per device object, again after erase/write
@@ -78,6 +106,8 @@ struct UdfTree {
 struct ToolRun {
     int status = -1;
     bool aborted = false;
+    bool timedOut = false;
+    std::chrono::milliseconds limit{};
     std::vector<std::string> errors;
     std::vector<std::string> tail;
     std::string startError;
@@ -97,6 +127,23 @@ struct ToolRun {
         return text;
     }
 };
+
+// The end of a tool run as an exception code: 0, kDvdAbortException, or the failure in ctx.
+std::uint32_t Outcome(DvdCallContext& ctx, const ToolRun& run, const std::string& tool) {
+    if (run.aborted) return kDvdAbortException;
+    if (!run.startError.empty())
+        return Fail(ctx, kSystemDvdToolMissing, -1,
+                    tool + " cannot be run (is the Debian package " + PackageOf(tool) +
+                        " installed?): " + run.startError);
+    if (run.timedOut)
+        return Fail(ctx, kSystemDvdTimedOut, -1,
+                    tool + " did not end within its time limit (" +
+                        std::to_string(std::chrono::ceil<std::chrono::seconds>(run.limit).count()) +
+                        " s) and was stopped");
+    if (run.status != 0 || !run.errors.empty())
+        return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text(tool));
+    return 0;
+}
 
 class SystemDvdEngine : public DvdEngine {
   public:
@@ -158,6 +205,10 @@ class SystemDvdEngine : public DvdEngine {
                                    DvdTreeNode** node) override;
     void ReleaseNodes(DvdTreeNode** nodes, int count) override;
 
+    void SetWriteOptions(const WriteOptions& options) override;
+    std::vector<int> WriteSpeeds(DvdDevice* device, DvdCallContext& ctx) override;
+    void SetLogCallback(DvdLogFn fn, void* context) override;
+
   private:
     using LineHandler = std::function<void(ToolRun&, const std::string&)>;
     std::string DiscsFolder() const;
@@ -169,7 +220,13 @@ class SystemDvdEngine : public DvdEngine {
                           DvdTreeNode** node);
 
     // Runs the tool so that Abort can stop it; a run aborted before it started never starts.
-    ToolRun Run(Device& d, const std::vector<std::string>& argv, const LineHandler& onLine);
+    // Its warning and error lines go to the log as they come; past `limit` it is stopped.
+    ToolRun Run(Device& d, const std::vector<std::string>& argv, const LineHandler& onLine,
+                std::chrono::milliseconds limit);
+    void Log(const std::string& line);
+    // The blocks of 2048 bytes genisoimage makes of the folder with these options.
+    std::uint32_t ImageBlocks(Device& d, DvdCallContext& ctx,
+                              const std::vector<std::string>& isoOptions, std::uint64_t& blocks);
 
     // Reads the disc once per device object; false with the context filled when it cannot.
     bool Media(Device& d, DvdCallContext& ctx);
@@ -187,7 +244,46 @@ class SystemDvdEngine : public DvdEngine {
     std::map<UdfTree*, std::unique_ptr<UdfTree>> trees_;
     std::uint64_t nodeCount_ = 0;
     std::set<std::string> erased_; // overwritable discs the user let us write over
+    WriteOptions writeOptions_;
+    DvdLogFn logFn_ = nullptr;
+    void* logContext_ = nullptr;
 };
+
+void SystemDvdEngine::SetWriteOptions(const WriteOptions& options) {
+    std::lock_guard<std::mutex> guard(lock_);
+    writeOptions_ = options;
+}
+
+void SystemDvdEngine::SetLogCallback(DvdLogFn fn, void* context) {
+    std::lock_guard<std::mutex> guard(lock_);
+    logFn_ = fn;
+    logContext_ = context;
+}
+
+void SystemDvdEngine::Log(const std::string& line) {
+    DvdLogFn fn = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        fn = logFn_;
+        context = logContext_;
+    }
+    if (fn) fn(line.c_str(), context);
+}
+
+std::vector<int> SystemDvdEngine::WriteSpeeds(DvdDevice* device, DvdCallContext& ctx) {
+    Device* d = Find(device, ctx);
+    if (!d || d->recorder || !Media(*d, ctx)) return {};
+    std::set<int> factors;
+    for (std::int32_t kbs : d->media->writeSpeeds) {
+        // "8.0x1385=11080KB/s": the x-factor is the rate over 1x, rounded.
+        int x = static_cast<int>((static_cast<std::int64_t>(kbs) * 1000 +
+                                  static_cast<std::int64_t>(kDvdOneXBytesPerSecond) / 2) /
+                                 static_cast<std::int64_t>(kDvdOneXBytesPerSecond));
+        if (x > 0) factors.insert(x);
+    }
+    return {factors.begin(), factors.end()};
+}
 
 std::uint32_t SystemDvdEngine::FindDevice(int, int, DvdFindDeviceFn fn, void* context) {
     std::vector<DvdDeviceAddress> found;
@@ -233,6 +329,7 @@ std::uint32_t SystemDvdEngine::Create(DvdDevice** device, DvdCallContext& ctx, D
     d->progress = fn;
     d->progressContext = fnContext;
     std::lock_guard<std::mutex> guard(lock_);
+    d->options = writeOptions_;
     *device = reinterpret_cast<DvdDevice*>(d.get());
     Device* key = d.get();
     devices_[key] = std::move(d);
@@ -353,11 +450,12 @@ std::uint32_t SystemDvdEngine::Eject(DvdDevice* device, DvdCallContext& ctx) {
     Device* d = Find(device, ctx);
     if (!d) return kSystemDvdNoSuchDevice;
     if (d->recorder || FindTool("eject").empty()) return 0;
-    ToolRun run = Run(*d, {"eject", d->drive.devicePath},
-                      [](ToolRun& r, const std::string& l) { r.Note(l, true); });
+    ToolRun run = Run(
+        *d, {"eject", d->drive.devicePath},
+        [](ToolRun& r, const std::string& l) { r.Note(l, true); }, kEjectTimeLimit);
     d->media.reset();
-    if (run.status == 0) return 0;
-    return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text("eject"));
+    if (run.status == 0 && !run.timedOut && !run.aborted) return 0;
+    return Outcome(ctx, run, "eject");
 }
 
 std::uint32_t SystemDvdEngine::Erase(DvdDevice* device, DvdCallContext& ctx, int) {
@@ -369,6 +467,11 @@ std::uint32_t SystemDvdEngine::Erase(DvdDevice* device, DvdCallContext& ctx, int
     if (media.state != DvdMediaInfo::State::kMedium)
         return Fail(ctx, kSystemDvdToolFailed, 2, "the disc is not a rewritable DVD");
     DvdProfileFacts facts = FactsOfProfile(media.profile);
+    if (d->options.simulate) {
+        // A simulation records nothing, and erasing would destroy what the disc holds.
+        Log("Simulation: the disc was not erased.");
+        return 0;
+    }
     if (facts.overwritable) {
         // DVD+RW and DVD-RAM have no blank state (dvd+rw-format refuses -blank on them) and
         // growisofs writes over them from the start; the user has agreed, so the disc counts
@@ -379,21 +482,18 @@ std::uint32_t SystemDvdEngine::Erase(DvdDevice* device, DvdCallContext& ctx, int
     }
     // With -gui the progress comes as one "* blanking N.N%" line per step; without it the
     // percentage is rewritten in place with backspaces and would arrive only at the end.
-    ToolRun run =
-        Run(*d, {"dvd+rw-format", "-gui", "-blank", d->drive.devicePath},
-            [d](ToolRun& r, const std::string& line) {
-                std::uint32_t tenths = 0;
-                if (ParseFormatProgress(line, tenths))
-                    d->Report(kDvdWrittenEvent, kUnitsPerFormatPercent, tenths);
-                r.Note(line, IsErrorLine(line) || line.find("illegal") != std::string::npos);
-            });
+    ToolRun run = Run(
+        *d, {"dvd+rw-format", "-gui", "-blank", d->drive.devicePath},
+        [d](ToolRun& r, const std::string& line) {
+            std::uint32_t tenths = 0;
+            if (ParseFormatProgress(line, tenths))
+                d->Report(kDvdWrittenEvent, kUnitsPerFormatPercent, tenths);
+            r.Note(line, IsErrorLine(line) || line.find("illegal") != std::string::npos);
+        },
+        WriteTimeLimit(kLargestDvdBytes));
     d->media.reset();
-    if (run.aborted) return kDvdAbortException;
     // dvd+rw-format exits 0 whatever happened: its error lines tell a failure.
-    if (!run.startError.empty()) return Fail(ctx, kSystemDvdToolMissing, -1, run.startError);
-    if (run.status != 0 || !run.errors.empty())
-        return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text("dvd+rw-format"));
-    return 0;
+    return Outcome(ctx, run, "dvd+rw-format");
 }
 
 std::uint32_t SystemDvdEngine::GetTrackInformation(DvdDevice* device, DvdCallContext& ctx, int,
@@ -578,23 +678,61 @@ std::uint32_t SystemDvdEngine::AddNode(bool directory, const std::string& name, 
 }
 
 ToolRun SystemDvdEngine::Run(Device& d, const std::vector<std::string>& argv,
-                             const LineHandler& onLine) {
+                             const LineHandler& onLine, std::chrono::milliseconds limit) {
     ToolRun run;
+    run.limit = limit;
     ToolRunner::Result result = d.tools.Run(
-        argv, [&](const std::string& line) { onLine(run, line); }, d.ticket);
+        argv,
+        [&](const std::string& line) {
+            if (IsErrorLine(line) || IsWarningLine(line)) Log(argv[0] + ": " + line);
+            onLine(run, line);
+        },
+        d.ticket, {}, limit);
     run.status = result.status;
     run.aborted = result.aborted;
+    run.timedOut = result.timedOut;
     run.startError = result.error;
     return run;
+}
+
+std::uint32_t SystemDvdEngine::ImageBlocks(Device& d, DvdCallContext& ctx,
+                                           const std::vector<std::string>& isoOptions,
+                                           std::uint64_t& blocks) {
+    std::vector<std::string> argv = {"genisoimage", "-print-size", "-quiet"};
+    argv.insert(argv.end(), isoOptions.begin(), isoOptions.end());
+    bool found = false;
+    ToolRun run = Run(
+        d, argv,
+        [&](ToolRun& r, const std::string& line) {
+            // The count alone on standard output; with -quiet nothing else but errors.
+            std::uint64_t value = 0;
+            auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+            if (ec == std::errc() && end == line.data() + line.size() && !line.empty()) {
+                blocks = value;
+                found = true;
+            } else {
+                r.Note(line, line.rfind("genisoimage:", 0) == 0);
+            }
+        },
+        kPrintSizeTimeLimit);
+    if (std::uint32_t e = Outcome(ctx, run, "genisoimage")) return e;
+    if (!found)
+        return Fail(ctx, kSystemDvdToolFailed, run.status,
+                    "genisoimage -print-size gave no size: " + run.Text("genisoimage"));
+    return 0;
 }
 
 bool SystemDvdEngine::Media(Device& d, DvdCallContext& ctx) {
     if (!d.media) {
         std::vector<std::string> lines;
-        ToolRun run = Run(d, {"dvd+rw-mediainfo", d.drive.devicePath},
-                          [&lines](ToolRun&, const std::string& l) { lines.push_back(l); });
-        if (!run.startError.empty()) {
-            Fail(ctx, kSystemDvdToolMissing, -1, run.startError);
+        ToolRun run = Run(
+            d, {"dvd+rw-mediainfo", d.drive.devicePath},
+            [&lines](ToolRun&, const std::string& l) { lines.push_back(l); },
+            options_.discInfoTimeLimit);
+        if (run.aborted || run.timedOut || !run.startError.empty()) {
+            run.status = 0; // its lines are a disc's information, not its errors
+            if (Outcome(ctx, run, "dvd+rw-mediainfo") == kDvdAbortException)
+                ctx.exception.code = kDvdAbortException;
             return false;
         }
         d.media = ParseMediaInfo(lines, run.status);
@@ -609,6 +747,14 @@ bool SystemDvdEngine::Media(Device& d, DvdCallContext& ctx) {
         return false;
     case DvdMediaInfo::State::kFailed:
         break;
+    }
+    if (d.media->errorText.find("Permission denied") != std::string::npos) {
+        Fail(ctx, kSystemDvdToolFailed, d.mediaStatus,
+             "Cannot open the writer " + d.drive.devicePath +
+                 ": permission denied. The user needs read and write access to it; on a "
+                 "desktop the logged-in user has it, otherwise add the user to the cdrom "
+                 "group.");
+        return false;
     }
     Fail(ctx, kSystemDvdToolFailed, d.mediaStatus, d.media->errorText);
     return false;
@@ -628,94 +774,164 @@ std::int32_t SystemDvdEngine::RecordedValue(const Device& d) {
 }
 
 std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const UdfTree& tree) {
-    std::vector<std::string> argv = {"growisofs", "-dvd-compat"};
+    if (!Media(d, ctx)) return ctx.exception.code;
+    const DvdMediaInfo media = *d.media;
+    const WriteOptions& options = d.options;
+    if (options.simulate && !AllowsTestWrite(media.profile))
+        return Fail(ctx, kSystemDvdRefused, 2,
+                    "A test write is possible on DVD-R and DVD-RW discs only, not on this " +
+                        (media.mediaName.empty() ? std::string("disc") : media.mediaName) +
+                        ". Nothing was written.");
     bool overwrite = false;
-    if (d.media && d.media->state == DvdMediaInfo::State::kMedium) {
+    {
         std::lock_guard<std::mutex> guard(lock_);
-        overwrite = erased_.count(ErasedKey(d.drive, *d.media)) > 0;
+        overwrite = erased_.count(ErasedKey(d.drive, media)) > 0;
     }
+
+    // The same file system options for the size and for the write.
+    const std::vector<std::string> iso = {"-dvd-video", "-input-charset", "utf-8",
+                                          "-V",         tree.label,       tree.folder};
+    std::uint64_t blocks = 0;
+    if (std::uint32_t e = ImageBlocks(d, ctx, iso, blocks)) return e;
+    const std::uint64_t room =
+        media.WritableBlocks(overwrite || FactsOfProfile(media.profile).overwritable);
+    // A disc whose tracks report no size (some DVD-RAM and BD-RE drives) is left to growisofs,
+    // which checks the room itself before it writes.
+    if (room > 0 && blocks > room)
+        return Fail(ctx, kSystemDvdRefused, 2,
+                    "The DVD needs " + std::to_string(blocks) +
+                        " blocks of 2048 bytes, but the disc has room for " + std::to_string(room) +
+                        ". Nothing was written.");
+
+    // growisofs refuses a mounted disc only at the very end, after the data.
+    std::string reason;
+    if (!UnmountDisc(d.drive.devicePath, &reason))
+        return Fail(ctx, kSystemDvdRefused, 2,
+                    "The disc in " + d.drive.devicePath +
+                        " is mounted and could not be unmounted: " + reason);
+
+    std::vector<std::string> argv = {"growisofs", "-dvd-compat"};
+    if (options.speed > kDriveOwnSpeed) argv.push_back("-speed=" + std::to_string(options.speed));
+    if (options.simulate) argv.push_back("-use-the-force-luke=dummy");
     // Without a terminal growisofs refuses a disc that holds a file system; the user has
     // agreed to write over this one.
     if (overwrite) argv.push_back("-use-the-force-luke=tty");
     argv.push_back("-Z");
     argv.push_back(d.drive.devicePath);
-    // The label is UTF-8 whatever the tool's locale.
-    for (const char* a : {"-dvd-video", "-input-charset", "utf-8", "-V"})
-        argv.push_back(a);
-    argv.push_back(tree.label);
-    argv.push_back(tree.folder);
+    argv.insert(argv.end(), iso.begin(), iso.end());
 
-    bool counted = false, finalized = false;
-    ToolRun run = Run(d, argv, [&](ToolRun& r, const std::string& line) {
-        std::uint64_t done = 0, total = 0;
-        std::uint32_t hundredths = 0;
-        bool error = IsErrorLine(line);
-        r.Note(line, error);
-        if (ParseGrowisofsProgress(line, done, total)) {
-            counted = true;
-            d.Report(kDvdWrittenEvent, total, done);
-        } else if (!counted && ParsePercentDone(line, hundredths)) {
-            d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, hundredths);
-        } else if (!finalized && r.errors.empty() && IsClosingLine(line)) {
-            finalized = true;
-            d.Report(kDvdFinalizeEvent, 0, 0);
+    ToolRun run;
+    bool discAtOnce = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool counted = false, finalized = false, asksForDao = false;
+        run = Run(
+            d, argv,
+            [&](ToolRun& r, const std::string& line) {
+                std::uint64_t done = 0, total = 0;
+                std::uint32_t hundredths = 0;
+                bool error = IsErrorLine(line);
+                r.Note(line, error);
+                if (AsksForDiscAtOnce(line)) asksForDao = true;
+                if (ParseGrowisofsProgress(line, done, total)) {
+                    counted = true;
+                    d.Report(kDvdWrittenEvent, total, done);
+                } else if (!counted && ParsePercentDone(line, hundredths)) {
+                    d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, hundredths);
+                } else if (!finalized && r.errors.empty() && IsClosingLine(line)) {
+                    finalized = true;
+                    d.Report(kDvdFinalizeEvent, 0, 0);
+                }
+            },
+            WriteTimeLimit(blocks * kDvdBlockBytes));
+        if (run.status != 0 && !run.aborted && !run.timedOut && asksForDao && !discAtOnce &&
+            !counted) {
+            // A minimally blanked DVD-RW takes only a Disc-At-Once recording; growisofs
+            // names the way: -dvd-compat twice. Nothing was written yet.
+            discAtOnce = true;
+            Log("growisofs: the disc needs Disc-At-Once; writing again with -dvd-compat "
+                "-dvd-compat.");
+            argv.insert(argv.begin() + 1, "-dvd-compat");
+            continue;
         }
-    });
+        if (run.status == 0 && run.errors.empty() && !run.aborted && !run.timedOut && !finalized)
+            d.Report(kDvdFinalizeEvent, 0, 0);
+        break;
+    }
     d.media.reset();
-    {
+    if (!options.simulate) {
         std::lock_guard<std::mutex> guard(lock_);
         for (auto it = erased_.begin(); it != erased_.end();)
             it = it->rfind(d.drive.devicePath + "\n", 0) == 0 ? erased_.erase(it) : ++it;
     }
-    if (run.aborted) return kDvdAbortException;
-    if (!run.startError.empty()) return Fail(ctx, kSystemDvdToolMissing, -1, run.startError);
-    if (run.status != 0 || !run.errors.empty())
-        return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text("growisofs"));
-    if (!finalized) d.Report(kDvdFinalizeEvent, 0, 0);
+    if (std::uint32_t e = Outcome(ctx, run, "growisofs")) return e;
+    if (options.verify && !options.simulate) {
+        std::string result;
+        bool same = VerifyDvdVideoImage(d.drive.devicePath, tree.folder, result);
+        Log(result);
+        if (!same) return Fail(ctx, kSystemDvdVerifyFailed, 2, result);
+    }
+    if (options.simulate) Log("Simulation: the test write ended; nothing was written on the disc.");
     return 0;
 }
 
 std::uint32_t SystemDvdEngine::RecordImage(Device& d, DvdCallContext& ctx, const UdfTree& tree) {
+    const WriteOptions& options = d.options;
     std::string path, staging, error;
-    if (!ReserveDvdImageFile(DiscsFolder(), tree.label.empty() ? "DVD" : tree.label, path, staging,
-                             error))
+    // A simulation makes the whole image and keeps none of it; the speed means nothing here.
+    if (options.simulate) {
+        staging = "/dev/null";
+    } else if (!ReserveDvdImageFile(DiscsFolder(), tree.label.empty() ? "DVD" : tree.label, path,
+                                    staging, error)) {
         return Fail(ctx, kSystemDvdToolFailed, 2, error);
-    bool finalized = false;
-    ToolRun run =
-        Run(d,
-            {"genisoimage", "-dvd-video", "-udf", "-input-charset", "utf-8", "-V", tree.label, "-o",
-             staging, tree.folder},
-            [&](ToolRun& r, const std::string& line) {
-                std::uint32_t hundredths = 0;
-                r.Note(line, line.rfind("genisoimage:", 0) == 0);
-                if (ParsePercentDone(line, hundredths)) {
-                    d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, hundredths);
-                } else if (!finalized && r.errors.empty() &&
-                           line.find("extents written") != std::string::npos) {
-                    // The image is complete; what is left is closing the file.
-                    d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, kUnitsPerPercentDone);
-                    finalized = true;
-                    d.Report(kDvdFinalizeEvent, 0, 0);
-                }
-            });
-    bool ok = !run.aborted && run.startError.empty() && run.status == 0 && run.errors.empty();
-    std::string placeError;
-    if (ok && !platform::PlaceStagedNew(staging, path)) {
-        placeError = "Cannot write " + path + ": " + std::strerror(errno);
-        ok = false;
     }
-    if (!ok) {
+    const std::vector<std::string> iso = {"-dvd-video", "-udf",     "-input-charset", "utf-8",
+                                          "-V",         tree.label, tree.folder};
+    // The files' bytes are near enough the image's for its time limit.
+    std::uint64_t bytes = 0;
+    for (const std::string& file : tree.files) {
         std::error_code ec;
-        fs::remove(staging, ec); // a partial image is no disc
+        std::uint64_t size = fs::file_size(file, ec);
+        if (!ec) bytes += size;
     }
-    if (!placeError.empty()) return Fail(ctx, kSystemDvdToolFailed, 2, placeError);
-    if (run.aborted) return kDvdAbortException;
-    if (!run.startError.empty()) return Fail(ctx, kSystemDvdToolMissing, -1, run.startError);
-    if (!ok) return Fail(ctx, kSystemDvdToolFailed, run.status, run.Text("genisoimage"));
+    std::vector<std::string> argv = {"genisoimage", "-o", staging};
+    argv.insert(argv.end(), iso.begin(), iso.end());
+    bool finalized = false;
+    ToolRun run = Run(
+        d, argv,
+        [&](ToolRun& r, const std::string& line) {
+            std::uint32_t hundredths = 0;
+            r.Note(line, line.rfind("genisoimage:", 0) == 0);
+            if (ParsePercentDone(line, hundredths)) {
+                d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, hundredths);
+            } else if (!finalized && r.errors.empty() &&
+                       line.find("extents written") != std::string::npos) {
+                // The image is complete; what is left is closing the file.
+                d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, kUnitsPerPercentDone);
+                finalized = true;
+                d.Report(kDvdFinalizeEvent, 0, 0);
+            }
+        },
+        WriteTimeLimit(bytes));
+    std::uint32_t e = Outcome(ctx, run, "genisoimage");
+    if (e == 0 && options.verify && !options.simulate) {
+        std::string result;
+        bool same = VerifyDvdVideoImage(staging, tree.folder, result);
+        Log(result);
+        if (!same) e = Fail(ctx, kSystemDvdVerifyFailed, 2, result);
+    }
+    if (e == 0 && !options.simulate && !platform::PlaceStagedNew(staging, path))
+        e = Fail(ctx, kSystemDvdToolFailed, 2,
+                 "Cannot write " + path + ": " + std::strerror(errno));
+    if (e != 0) {
+        std::error_code ec;
+        if (!options.simulate) fs::remove(staging, ec); // a partial image is no disc
+        return e;
+    }
     if (!finalized) {
         d.Report(kDvdWrittenEvent, kUnitsPerPercentDone, kUnitsPerPercentDone);
         d.Report(kDvdFinalizeEvent, 0, 0);
     }
+    if (options.simulate) Log("Simulation: the image was made and not kept; nothing was written.");
     support::CopyCutToField(ctx.text, sizeof ctx.text, path);
     return 0;
 }

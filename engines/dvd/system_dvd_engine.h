@@ -6,6 +6,7 @@
 #include "engines/dvd/dvd_drive_discovery.h"
 #include "engines/dvd/dvd_engine.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,10 +18,18 @@ constexpr std::uint32_t kSystemDvdToolMissing = 1; // the program could not be s
 constexpr std::uint32_t kSystemDvdToolFailed = 2;
 constexpr std::uint32_t kSystemDvdNoSuchDevice = 3;
 constexpr std::uint32_t kSystemDvdBadTree = 4;
-constexpr std::uint32_t kSystemDvdNoMedium = 5;
+constexpr std::uint32_t kSystemDvdNoMedium = kDvdNoMediumException;
+constexpr std::uint32_t kSystemDvdTimedOut = 6;     // stopped at its time limit
+constexpr std::uint32_t kSystemDvdRefused = 7;      // checked before writing: too large, no test
+                                                    // write on this disc, still mounted
+constexpr std::uint32_t kSystemDvdVerifyFailed = 8; // what was read back differs
+
+// Reading a disc's information takes seconds; a drive spinning a disc up takes some more.
+inline constexpr std::chrono::milliseconds kDvdDiscInfoTimeLimit{60000};
 
 struct SystemDvdEngineOptions {
     DvdDiscoveryPaths paths;
+    std::chrono::milliseconds discInfoTimeLimit = kDvdDiscInfoTimeLimit;
     std::string discsFolder; // empty: $HOME/Pellam/discs/ at the time of each write
 };
 

@@ -40,6 +40,15 @@ const char kNotEmpty[] =
 const char kNotWritable[] = "The inserted disc is not a writable dvd disc. Please insert a "
                             "writable dvd disc into the driver.";
 
+// Shell lines that overwrite a block of the title's VOB in the ISO image named by $variable.
+std::string DamageTitleIn(const std::string& variable) {
+    const std::string file = "\"$" + variable + "\"";
+    return "at=$(isoinfo -l -i " + file +
+           " | sed -n 's/.*\\[ *\\([0-9]*\\) .*VTS_01_1.VOB.*/\\1/p')\n"
+           "head -c 2048 /dev/zero | dd of=" +
+           file + " bs=2048 seek=$((at + 1)) conv=notrunc 2>/dev/null\n";
+}
+
 // The lines of a transcript up to its first empty line (the first of several runs).
 std::vector<std::string> FirstRun(const std::string& transcript) {
     std::vector<std::string> lines;
@@ -58,7 +67,10 @@ class SystemDvdEngineTest : public ::testing::Test {
     platform::RecordingMessageBoxes boxes;
     std::unique_ptr<DvdEngine> engine;
     std::unique_ptr<DvdWriter> writer;
-    std::string dvd; // the DVD folder, VIDEO_TS inside
+    std::string dvd;         // the DVD folder, VIDEO_TS inside
+    std::string genisoimage; // the real one
+    std::mutex logLock;
+    std::vector<std::string> log; // the writer's log lines
 
     void SetUp() override {
         window.AttachLoop(&loop);
@@ -72,7 +84,30 @@ class SystemDvdEngineTest : public ::testing::Test {
         writer->ListDvdWriters(combo);
         // The eject is best effort; a fake keeps the machine's drive out of it.
         bench.Script("eject", "exit 0\n");
+        // The size of the image to come is the recorded one; anything else is genisoimage's.
+        genisoimage = FindTool("genisoimage");
+        PrintSize(TranscriptLines("genisoimage-dvd-video-print-size.txt"));
+        bench.Script("genisoimage",
+                     "case \" $* \" in *' -print-size '*) cat \"$D/print-size.out\"; "
+                     "exit 0;; esac\nexec " +
+                         ShellQuote(genisoimage) + " \"$@\"\n");
+        writer->SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(logLock);
+            log.push_back(line);
+        });
         dvd = bench.Path("DVD");
+    }
+    void PrintSize(const std::vector<std::string>& lines) {
+        bench.SetOutput("print-size", lines, 0);
+    }
+    std::vector<std::string> Log() {
+        std::lock_guard<std::mutex> guard(logLock);
+        return log;
+    }
+    bool Logged(const std::string& line) {
+        for (const std::string& l : Log())
+            if (l == line) return true;
+        return false;
     }
     void TearDown() override { writer.reset(); }
 
@@ -138,7 +173,18 @@ TEST_F(SystemDvdEngineTest, DiscCheckFromTheRecordedMedia) {
         {"dvd+rw-mediainfo-dvd+r-complete-public.txt", 0, {0, 0, 0}, kNotEmpty},
         {"dvd+rw-mediainfo-dvd-r-appendable-public.txt", 0, {0, 0, 0}, kNotEmpty},
         {"dvd+rw-mediainfo-no-media-public.txt", 251, {0, 0, 0}, kNoDisc},
-        {"dvd+rw-mediainfo-no-device-node.txt", 130, {0, 0, 0}, kNoDisc},
+        // A drive that cannot be asked says why, not that it holds no disc.
+        {"dvd+rw-mediainfo-no-device-node.txt",
+         130,
+         {0, 0, 0},
+         "The disc in the writer cannot be checked: /dev/sr0: unable to open: No such file or "
+         "directory"},
+        {"dvd+rw-mediainfo-permission-denied-documented.txt",
+         141,
+         {0, 0, 0},
+         "The disc in the writer cannot be checked: Cannot open the writer /dev/sr0: "
+         "permission denied. The user needs read and write access to it; on a desktop the "
+         "logged-in user has it, otherwise add the user to the cdrom group."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transcript);
@@ -165,6 +211,16 @@ TEST_F(SystemDvdEngineTest, DiscCheckFromTheRecordedMedia) {
                  252);
     EXPECT_EQ(Check().isWritableDvd, 0);
     EXPECT_EQ(boxes.Texts().back(), kNotWritable);
+
+    // Without dvd+rw-mediainfo the message names the package to install.
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", bench.Path("nothing").c_str(), 1);
+    fs::remove(bench.Path("tools/dvd+rw-mediainfo"));
+    Check();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(boxes.Texts().back(),
+              "The disc in the writer cannot be checked: dvd+rw-mediainfo cannot be run (is the "
+              "Debian package dvd+rw-tools installed?): dvd+rw-mediainfo: program not found");
 }
 
 TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
@@ -225,6 +281,8 @@ TEST_F(SystemDvdEngineTest, AFailedWriteShowsGrowisofsErrorsAndDoesNotFinalize) 
                   "133, text ':-[ WRITE@LBA=10h failed with SK=5h/ASC=21h/ACQ=02h]: Invalid "
                   "argument\n:-( write failed: Invalid argument'\n"}));
     EXPECT_TRUE(Called("eject /dev/sr0"));
+    // The tool's own error lines reach the log as they come.
+    EXPECT_TRUE(Logged("growisofs: :-( write failed: Invalid argument"));
 }
 
 TEST_F(SystemDvdEngineTest, ErasesADvdRwWithDvdRwFormat) {
@@ -257,6 +315,10 @@ TEST_F(SystemDvdEngineTest, ErasesADvdRwWithDvdRwFormat) {
     EXPECT_EQ(boxes.Texts()[0], "Erase DVD disc failed!\n\nBlank: Erase() failed, exception 2, "
                                 "status 0, text '* blanking 9.4%:-( unable to TEST UNIT READY: "
                                 "Input/output error'\n");
+    EXPECT_TRUE(Logged("dvd+rw-format: * blanking 9.4%:-( unable to TEST UNIT READY: "
+                       "Input/output error"));
+    EXPECT_TRUE(Logged("The disc was not erased: * blanking 9.4%:-( unable to TEST UNIT READY: "
+                       "Input/output error"));
 }
 
 TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeErased) {
@@ -300,6 +362,131 @@ TEST_F(SystemDvdEngineTest, AbortStopsGrowisofsAndShowsNothing) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_FALSE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(SystemDvdEngineTest, AFolderLargerThanTheDiscIsRefusedBeforeWriting) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0); // Free Blocks: 2295104*2KB
+    bench.Replay("growisofs", {}, 0);
+    // The file system's own blocks count: the folder's files alone would fit.
+    PrintSize({"2295105"});
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_FALSE(CalledTool("growisofs"));
+    EXPECT_TRUE(
+        Called("genisoimage -print-size -quiet -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("The DVD needs 2295105 blocks of 2048 bytes, but the disc has "
+                                    "room for 2295104. Nothing was written."),
+              std::string::npos)
+        << boxes.Texts()[0];
+
+    // An erased DVD+RW offers its whole track, though it reads no free blocks.
+    MediaInfo("dvd+rw-mediainfo-dvd+rw-with-data-public.txt", 0);
+    writer->StartDvdErase(&window, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
+    ASSERT_TRUE(PumpUntil(WM_DVD_ERASE_EVENT, kDvdEraseDone));
+    Finish();
+    PrintSize({"2295104"});
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
+    Finish();
+}
+
+TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
+    MakeFakeVideoTs();
+    bench.Replay("growisofs", {"/dev/sr0: flushing cache"}, 0);
+    struct Case {
+        const char* media;
+        WriteOptions options;
+        const char* switches; // between -dvd-compat and -Z; nullptr: refused
+        bool ejected;
+    };
+    WriteOptions fast, test, kept;
+    fast.speed = 4;
+    test.simulate = true;
+    kept.eject = false;
+    const Case cases[] = {
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", {}, "", true},
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", fast, " -speed=4", true},
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", kept, "", false},
+        {"dvd+rw-mediainfo-dvd-r-blank-public.txt", test, " -use-the-force-luke=dummy", true},
+        {"dvd+rw-mediainfo-dvd-rw-sequential-blank-public.txt", test, " -use-the-force-luke=dummy",
+         true},
+        // DVD+R has no test write: refused, nothing run.
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", test, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.media) + (c.switches ? c.switches : " refused"));
+        MediaInfo(c.media, 0);
+        fs::remove(bench.Path("calls.log"));
+        const std::size_t before = boxes.Texts().size();
+        writer->SetWriteOptions(c.options);
+        StartBurn(dvd + "/", "MYDISC");
+        ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, c.switches ? kDvdBurnSucceeded : kDvdBurnFailed));
+        Finish();
+        const std::vector<std::string> texts = boxes.Texts();
+        if (c.switches) {
+            EXPECT_TRUE(Called(std::string("growisofs -dvd-compat") + c.switches +
+                               " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+            EXPECT_EQ(texts.size(), before);
+        } else {
+            EXPECT_FALSE(CalledTool("growisofs"));
+            ASSERT_EQ(texts.size(), before + 1);
+            EXPECT_NE(texts.back().find("A test write is possible on DVD-R and DVD-RW discs "
+                                        "only, not on this DVD+R. Nothing was written."),
+                      std::string::npos);
+        }
+        EXPECT_EQ(Called("eject /dev/sr0"), c.ejected);
+    }
+    EXPECT_TRUE(Logged("Simulation: the test write ended; nothing was written on the disc."));
+
+    // The speeds the drive reports for the disc: "Write Speed #n: 8.0x1385=11080KB/s".
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    EXPECT_EQ(writer->WriterSpeeds(0), (std::vector<int>{3, 4, 6, 8}));
+    MediaInfo("dvd+rw-mediainfo-no-media-public.txt", 251);
+    EXPECT_TRUE(writer->WriterSpeeds(0).empty());
+}
+
+TEST_F(SystemDvdEngineTest, ADvdRwThatNeedsDiscAtOnceIsWrittenAgainSoAndWarningsAreLogged) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd-rw-sequential-blank-public.txt", 0);
+    bench.SetOutput("dao", TranscriptLines("growisofs-dvd-rw-needs-dao-documented.txt"), 1);
+    bench.Script("growisofs", "case \"$*\" in *'-dvd-compat -dvd-compat'*)\n"
+                              "  echo ':-! WARNING: Power Calibration Area is almost full' >&2\n"
+                              "  echo '/dev/sr0: closing track'; exit 0;;\n"
+                              "esac\ncat \"$D/dao.out\" >&2; exit 1\n");
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
+    Finish();
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string rest = " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd;
+    std::vector<std::string> growisofs;
+    for (const std::string& c : bench.Calls())
+        if (c.rfind("growisofs ", 0) == 0) growisofs.push_back(c);
+    EXPECT_EQ(growisofs, (std::vector<std::string>{"growisofs -dvd-compat" + rest,
+                                                   "growisofs -dvd-compat -dvd-compat" + rest}));
+    EXPECT_TRUE(Logged("growisofs: :-( attempt to re-run with -dvd-compat -dvd-compat to engage "
+                       "DAO or apply full blanking procedure"));
+    EXPECT_TRUE(Logged("growisofs: :-! WARNING: Power Calibration Area is almost full"));
+}
+
+TEST_F(SystemDvdEngineTest, ADriveThatDoesNotAnswerIsStoppedAtItsTimeLimit) {
+    SystemDvdEngineOptions options;
+    options.paths.cdromInfo = bench.Path("info");
+    options.paths.sysBlock = bench.Path("sys/block");
+    options.discInfoTimeLimit = std::chrono::milliseconds(300);
+    auto slowEngine = MakeSystemDvdEngine(options);
+    DvdWriter slowWriter(*slowEngine, boxes);
+    WriterCombo combo;
+    slowWriter.ListDvdWriters(combo);
+    bench.Script("dvd+rw-mediainfo", "sleep 30 & wait\n");
+    DvdDiscInfo info;
+    slowWriter.GetInsertedDiscInfo(info, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
+    EXPECT_EQ(info.isWritableDvd, 0);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                                 "The disc in the writer cannot be checked: dvd+rw-mediainfo did "
+                                 "not end within its time limit (1 s) and was stopped"});
 }
 
 // --- the Image Recorder --------------------------------------------------------------------
@@ -372,6 +559,98 @@ TEST_F(ImageRecorderTest, RecordsARealDvdVideoImageAndNeverOverwritesOne) {
     EXPECT_NE(Sh("udfinfo " + ShellQuote(Image("Ünïcode Sommerferien am Meer 2.iso")))
                   .find("\nlabel=Ünïcode Sommerferien am Meer 2\n"),
               std::string::npos);
+}
+
+TEST_F(ImageRecorderTest, VerifyCatchesADamagedImageAndASimulationKeepsNone) {
+    for (const char* tool : {"ffmpeg", "dvdauthor", "genisoimage", "isoinfo"})
+        if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(MakeRealVideoTs());
+    WriteOptions verify;
+    verify.verify = true;
+    verify.speed = 8; // means nothing to a file
+    writer->SetWriteOptions(verify);
+    StartBurn(dvd + "/", "CHECKED", kDvdRecorderAddress);
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
+    Finish();
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(Images(), std::vector<std::string>{"CHECKED.iso"});
+    bool passed = false;
+    for (const std::string& l : Log())
+        passed = passed || l.rfind("Verify passed: 5 files of VIDEO_TS, ", 0) == 0;
+    EXPECT_TRUE(passed);
+
+    // A recording that comes out with two blocks of the title damaged.
+    bench.Script("genisoimage",
+                 ShellQuote(genisoimage) +
+                     " \"$@\" || exit $?\n"
+                     "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n" +
+                     DamageTitleIn("out"));
+    StartBurn(dvd + "/", "DAMAGED", kDvdRecorderAddress);
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("Verify failed: VTS_01_1.VOB differs from the folder's file"),
+              std::string::npos)
+        << boxes.Texts()[0];
+    EXPECT_EQ(Images(), std::vector<std::string>{"CHECKED.iso"}); // no damaged image is kept
+
+    // A simulation makes the image and keeps nothing.
+    WriteOptions simulate;
+    simulate.simulate = true;
+    writer->SetWriteOptions(simulate);
+    window.events.clear();
+    StartBurn(dvd + "/", "SIMULATED", kDvdRecorderAddress);
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
+    Finish();
+    EXPECT_TRUE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
+    EXPECT_EQ(Images(), std::vector<std::string>{"CHECKED.iso"});
+    EXPECT_EQ(writer->RecordedPath(), "");
+    EXPECT_TRUE(Logged("Simulation: the image was made and not kept; nothing was written."));
+}
+
+TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
+    for (const char* tool : {"ffmpeg", "dvdauthor", "genisoimage", "isoinfo"})
+        if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(MakeRealVideoTs());
+    // The drive's node is a file here: growisofs records the image into it, as onto a disc.
+    SystemDvdEngineOptions options;
+    options.paths.cdromInfo = bench.Path("info");
+    options.paths.sysBlock = bench.Path("sys/block");
+    options.paths.dev = bench.Dir();
+    auto fileEngine = MakeSystemDvdEngine(options);
+    DvdWriter fileWriter(*fileEngine, boxes);
+    WriterCombo combo;
+    fileWriter.ListDvdWriters(combo);
+    fileWriter.SetLogSink([this](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(line);
+    });
+    WriteOptions verify;
+    verify.verify = true;
+    fileWriter.SetWriteOptions(verify);
+    MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
+    const std::string record =
+        "while [ $# -gt 0 ]; do [ \"$1\" = -Z ] && { dev=$2; shift 2; break; }; shift; done\n" +
+        ShellQuote(genisoimage) + " -quiet -o \"$dev\" \"$@\" || exit $?\n";
+    const std::string damage = DamageTitleIn("dev");
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "good");
+        bench.Script("growisofs", record + (damaged ? damage : ""));
+        window.events.clear();
+        fileWriter.StartDvdBurn(&window, dvd + "/", "MYDISC", kDrive.port, kDrive.bus,
+                                kDrive.targetId, kDrive.lun);
+        ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, damaged ? kDvdBurnFailed : kDvdBurnSucceeded));
+        fileWriter.Join();
+        loop.Pump();
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("Verify failed: VTS_01_1.VOB differs from the folder's file"),
+              std::string::npos)
+        << boxes.Texts()[0];
+    std::vector<std::string> verdicts;
+    for (const std::string& l : Log())
+        if (l.rfind("Verify ", 0) == 0) verdicts.push_back(l.substr(0, l.find(':')));
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"Verify passed", "Verify failed"}));
 }
 
 TEST_F(ImageRecorderTest, AbortAndFailureLeaveNoImage) {
