@@ -65,10 +65,11 @@ int ConsoleProgress::SecondsLeft(double elapsed) const {
 
 std::string ConsoleProgress::Update(const ProgressSample& sample) {
     const char* stage = ProgressStageName(sample.state);
-    // Between stages the last one stays on show.
+    // Between stages, and once the job has ended, the last stage stays on show as it was: the
+    // bar those moments reset is no progress of it.
+    if (!stage && !stage_) return {};
+    const int percent = stage ? std::clamp(sample.percent, 0, 100) : percent_;
     if (!stage) stage = stage_;
-    if (!stage) return {};
-    const int percent = std::clamp(sample.percent, 0, 100);
     const bool newStage = stage != stage_;
     // A stage that runs once per file starts its bar again for the next file: its pace starts
     // again with it.

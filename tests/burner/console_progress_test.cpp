@@ -34,8 +34,8 @@ TEST(ConsoleProgress, LinesComeOnlyWhenTheStageOrThePercentChanges) {
              {{JobState::CreatingCueImage, 25, 11.0},
               "progress: stage=Building percent=25 elapsed=11 left=30\n"},
              {{JobState::CreatingCueImage, 25, 12.0}, ""},
-             // A moment between stages keeps the last one.
-             {{JobState::CueImageCreated, 25, 12.0}, ""},
+             // A moment between stages keeps the last one as it was.
+             {{JobState::CueImageCreated, 0, 12.0}, ""},
              {{JobState::Burning, 0, 41.0}, "progress: stage=Burning percent=0 elapsed=41\n"},
              {{JobState::Burning, 50, 61.0},
               "progress: stage=Burning percent=50 elapsed=61 left=20\n"},
@@ -44,6 +44,9 @@ TEST(ConsoleProgress, LinesComeOnlyWhenTheStageOrThePercentChanges) {
              // Finalizing shows a full bar from its start: no estimate.
              {{JobState::Finalizing, 100, 82.0},
               "progress: stage=Finalizing percent=100 elapsed=82\n"},
+             // The job's end resets the bar: no line for that.
+             {{JobState::BurnEnded, 0, 83.0}, ""},
+             {{JobState::Idle, 0, 84.0}, ""},
          });
 
     ConsoleProgress dvd(ConsoleProgress::Output::Lines);
@@ -53,8 +56,8 @@ TEST(ConsoleProgress, LinesComeOnlyWhenTheStageOrThePercentChanges) {
               "progress: stage=Demultiplexing percent=50 elapsed=10\n"},
              {{JobState::Demultiplexing, 80, 16.0},
               "progress: stage=Demultiplexing percent=80 elapsed=16 left=2\n"},
-             {{JobState::BarReset, 0, 17.0},
-              "progress: stage=Demultiplexing percent=0 elapsed=17\n"},
+             // The bar reset between stages is no progress.
+             {{JobState::BarReset, 0, 17.0}, ""},
              {{JobState::Multiplexing, 40, 21.0},
               "progress: stage=Multiplexing percent=40 elapsed=21\n"},
              // The next file: the pace is measured again from its start.
@@ -62,9 +65,14 @@ TEST(ConsoleProgress, LinesComeOnlyWhenTheStageOrThePercentChanges) {
               "progress: stage=Demultiplexing percent=0 elapsed=30\n"},
              {{JobState::Demultiplexing, 10, 33.0},
               "progress: stage=Demultiplexing percent=10 elapsed=33 left=27\n"},
+             // A bar that starts again within the stage: its pace too.
+             {{JobState::Demultiplexing, 5, 40.0},
+              "progress: stage=Demultiplexing percent=5 elapsed=40\n"},
+             {{JobState::Demultiplexing, 10, 44.0},
+              "progress: stage=Demultiplexing percent=10 elapsed=44 left=36\n"},
              // The erase bar counts ticks: no estimate from it.
-             {{JobState::Erasing, 10, 40.0}, "progress: stage=Erasing percent=10 elapsed=40\n"},
-             {{JobState::Burning, 140, 50.0}, "progress: stage=Burning percent=100 elapsed=50\n"},
+             {{JobState::Erasing, 10, 50.0}, "progress: stage=Erasing percent=10 elapsed=50\n"},
+             {{JobState::Burning, 140, 60.0}, "progress: stage=Burning percent=100 elapsed=60\n"},
          });
 }
 
