@@ -1,6 +1,7 @@
 #include "burner/app/burn_command_line.h"
 
 #include "burner/app/burner_startup.h"
+#include "support/string_format.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -135,6 +136,15 @@ bool ParseBurnCommandLine(const std::vector<std::string>& args, BurnRequest& r,
         return false;
     }
     return true;
+}
+
+std::string WriterListLine(int number, bool selected, const std::string& name,
+                           const std::vector<int>& speeds) {
+    std::string line = support::StringPrintf("%d%s %s", number, selected ? "*" : " ", name.c_str());
+    for (std::size_t k = 0; k < speeds.size(); ++k)
+        support::StringAppendF(line, "%s%dx", k ? ", " : " (speeds: ", speeds[k]);
+    if (!speeds.empty()) line += ")";
+    return line;
 }
 
 std::string BurnHelpText() {

@@ -30,6 +30,11 @@ struct BurnRequest {
 bool ParseBurnCommandLine(const std::vector<std::string>& args, BurnRequest& request,
                           std::string& error);
 
+// A line of --list: the writer's number (with '*' for the one selected by default), its name and
+// the write speeds it reports, if any.
+std::string WriterListLine(int number, bool selected, const std::string& name,
+                           const std::vector<int>& speeds);
+
 // What --help and --version print.
 std::string BurnHelpText();
 std::string BurnVersionText();

@@ -222,15 +222,10 @@ std::vector<int> WriterSpeeds(int mode, const SystemEngines& engineSet, const Wr
 // --list: a writer a line, its number first, the selected one marked, the speeds it reports.
 void ListWriters(const CStartBurningJob& job, int mode, const SystemEngines& engineSet,
                  platform::MessageBoxes& boxes) {
-    for (int i = 0; i < job.writers.GetCount(); ++i) {
-        std::string line = support::StringPrintf(
-            "%d%s %s", i, i == job.writers.GetCurSel() ? "*" : " ", job.writers.rows[i].c_str());
-        const std::vector<int> speeds = WriterSpeeds(mode, engineSet, job.writers, i, boxes);
-        for (std::size_t k = 0; k < speeds.size(); ++k)
-            support::StringAppendF(line, "%s%dx", k ? ", " : " (speeds: ", speeds[k]);
-        if (!speeds.empty()) line += ")";
-        std::printf("%s\n", line.c_str());
-    }
+    for (int i = 0; i < job.writers.GetCount(); ++i)
+        std::printf("%s\n", WriterListLine(i, i == job.writers.GetCurSel(), job.writers.rows[i],
+                                           WriterSpeeds(mode, engineSet, job.writers, i, boxes))
+                                .c_str());
 }
 
 // The writer and the options the dialog would take; the exit status to end with when the run

@@ -67,6 +67,13 @@ TEST(BurnCommandLine, DiscChoicesFilesAndActions) {
     EXPECT_EQ(Parsed({"--version"}).action, BurnRequest::Action::Version);
 }
 
+TEST(BurnCommandLine, AWriterLineGivesTheSpeedsTheWriterReports) {
+    EXPECT_EQ(WriterListLine(0, true, "D: Pellam Image Recorder", {}),
+              "0* D: Pellam Image Recorder");
+    EXPECT_EQ(WriterListLine(12, false, "E: HL-DT-ST DVDRAM", {4, 8, 16}),
+              "12  E: HL-DT-ST DVDRAM (speeds: 4x, 8x, 16x)");
+}
+
 TEST(BurnCommandLine, BadUsageSaysWhatIsWrong) {
     struct Case {
         Args args;
