@@ -125,14 +125,24 @@ struct Completion : ::testing::Test {
         std::sort(offered.begin(), offered.end());
         return offered;
     }
+
+    struct Case {
+        std::vector<std::string> words; // the last one is being completed
+        std::vector<std::string> offered;
+    };
+    void ExpectOffers(const char* command, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            std::string shown;
+            for (const std::string& w : c.words)
+                shown += "[" + w + "]";
+            SCOPED_TRACE(shown);
+            EXPECT_EQ(Complete(command, c.words), c.offered);
+        }
+    }
 };
 
 TEST_F(Completion, PellamBurnOffersItsOptionsValuesWritersAndMpegFiles) {
-    using V = std::vector<std::string>;
-    struct Case {
-        std::vector<std::string> words;
-        V offered;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {{"pellam-burn", "--mo"}, {"--mode"}},
         {{"pellam-burn", "--s"}, {"--simulate", "--speed"}},
         {{"pellam-burn", "--no"}, {"--no-eject"}},
@@ -152,21 +162,11 @@ TEST_F(Completion, PellamBurnOffersItsOptionsValuesWritersAndMpegFiles) {
         // After "--" a name starting with a dash is a file.
         {{"pellam-burn", "--mode", "vcd", "--", "-"}, {"-dash.mpg"}},
     };
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& w : c.words)
-            shown += "[" + w + "]";
-        SCOPED_TRACE(shown);
-        EXPECT_EQ(Complete("pellam-burn", c.words), c.offered);
-    }
+    ExpectOffers("pellam-burn", cases);
 }
 
 TEST_F(Completion, VcdbuildOffersItsOptionsImageTypesAndTheFilesOfEachOption) {
-    using V = std::vector<std::string>;
-    struct Case {
-        std::vector<std::string> words;
-        V offered;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {{"vcdbuild", "--ver"}, {"--verbose", "--version"}},
         {{"vcdbuild", "-i", "t"}, {"tocimg"}},
         {{"vcdbuild", "--image-type", ""}, {"bincue", "cuebin", "imgtoc", "nrg", "tocimg"}},
@@ -177,13 +177,7 @@ TEST_F(Completion, VcdbuildOffersItsOptionsImageTypesAndTheFilesOfEachOption) {
          {"--bin-file", "--cue-file", "--gui", "--help", "--image-type", "--progress",
           "--sector-2336", "--usage", "--verbose", "--version", "--xml", "1", "2", "3"}},
     };
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& w : c.words)
-            shown += "[" + w + "]";
-        SCOPED_TRACE(shown);
-        EXPECT_EQ(Complete("vcdbuild", c.words), c.offered);
-    }
+    ExpectOffers("vcdbuild", cases);
 }
 
 } // namespace
