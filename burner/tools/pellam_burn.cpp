@@ -2,8 +2,10 @@
 // would not, and goes the same way: the VideoCD image built and burned, or the DVD files
 // demultiplexed, multiplexed, authored and burned, on a drive or on the Image Recorder.
 #include "burner/app/add_files_job.h"
+#include "burner/app/burn_command_line.h"
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
+#include "burner/app/console_progress.h"
 #include "burner/app/mpeg_list.h"
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
@@ -13,6 +15,7 @@
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
 #include "platform/message_boxes.h"
+#include "support/string_format.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,21 +27,56 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Exit statuses, as --help gives them.
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 3;
-
 std::atomic<bool> g_stop{false};
 
 void OnSignal(int) {
     g_stop = true;
+}
+
+// Standard error carries the messages, the log and the progress; on a terminal the progress line
+// is taken away for each message and drawn again after it.
+class Messages {
+  public:
+    Messages()
+        : progress_(isatty(fileno(stderr)) ? ConsoleProgress::Output::Terminal
+                                           : ConsoleProgress::Output::Lines,
+                    TerminalWidth()) {}
+    void Line(const std::string& text) {
+        const std::string clear = progress_.Clear();
+        std::fprintf(stderr, "%s%s\n", clear.c_str(), text.c_str());
+        if (!clear.empty()) Write(progress_.Redraw());
+        std::fflush(stderr);
+    }
+    void Said(const std::string& text) { Line("pellam-burn: " + text); }
+    void Progress(const ProgressSample& sample) { Write(progress_.Update(sample)); }
+    void End() { Write(progress_.Clear()); }
+
+  private:
+    static int TerminalWidth() {
+        winsize size{};
+        if (::ioctl(fileno(stderr), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+        if (const char* columns = std::getenv("COLUMNS")) {
+            if (const int n = std::atoi(columns); n > 0) return n;
+        }
+        return 80;
+    }
+    static void Write(const std::string& text) {
+        if (text.empty()) return;
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    ConsoleProgress progress_;
+};
+
+Messages& Out() {
+    static Messages messages;
+    return messages;
 }
 
 // Boxes on the terminal. Questions get the answer of the command line: Yes to erasing a
@@ -47,7 +85,7 @@ class ConsoleBoxes : public platform::MessageBoxes {
   public:
     bool erase = false;
     int Show(const std::string& text, const std::string&, unsigned type) override {
-        std::fprintf(stderr, "pellam-burn: %s\n", text.c_str());
+        Out().Said(text);
         if ((type & 0xF) == platform::MB_YESNO) return erase ? platform::IDYES : platform::IDNO;
         return platform::IDOK;
     }
@@ -57,98 +95,37 @@ class ConsoleBoxes : public platform::MessageBoxes {
 class ConsoleHost : public CJobFolderHost {
   public:
     CBurnJob* job = nullptr;
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "pellam-burn: %s\n", text.c_str());
-    }
+    void ShowMessage(const std::string& text) override { Out().Said(text); }
     void Log(const std::string& text) override {
         if (job) job->Log(text);
     }
 };
 
-int Usage(int code) {
-    std::fprintf(code ? stderr : stdout,
-                 "Usage: pellam-burn --mode vcd|svcd|dvd [--label TEXT] [--output FOLDER]\n"
-                 "                   [--writer N] [--list] [--erase] [--pal|--ntsc] [--wide]\n"
-                 "                   [--] FILE.mpg...\n"
-                 "Burns the files, in order, as one disc. Without a burner the disc is recorded\n"
-                 "by the Image Recorder into ~/Pellam/discs/. --list shows the writers, --writer\n"
-                 "takes one of their numbers. The disc's folder is made inside the output\n"
-                 "folder. A DVD takes the files' TV system and aspect, which must be the same\n"
-                 "in every file; --pal, --ntsc and --wide must agree with them.\n"
-                 "Ctrl-C or SIGTERM stops the job as its Stop button does: at once where\n"
-                 "a step can stop, else at the next step that can; never while the disc is being\n"
-                 "finalized.\n"
-                 "Exit status: 0 the disc was burned, 1 the job failed, 2 bad usage,\n"
-                 "3 the job was stopped (Ctrl-C or SIGTERM).\n");
-    return code;
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "pellam-burn: %s\nTry 'pellam-burn --help' for more information.\n",
+                 error.c_str());
+    return kBurnExitUsage;
 }
 
-// A whole non-negative decimal number, or -1.
-int WriterNumber(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
-    errno = 0;
-    const long n = std::strtol(text.c_str(), nullptr, 10);
-    return errno != 0 || n > 9999 ? -1 : static_cast<int>(n);
-}
-
-// What the command line asks for.
-struct Request {
-    int mode = -1;
-    std::string label, output;
-    int writer = -1, tv = -1;
-    bool list = false, wide = false, erase = false;
-    std::vector<std::string> files; // full paths, as the main window's list holds them
-};
-
-// The request, or the exit status to end with at once (help, bad usage).
-std::optional<int> ParseArguments(int argc, char** argv, Request& r) {
-    auto addFile = [&r](const std::string& a) {
-        std::error_code ec;
-        std::filesystem::path full = std::filesystem::absolute(a, ec);
-        r.files.push_back(ec ? a : full.lexically_normal().string());
-    };
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (optionsEnd) {
-            addFile(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--mode") {
-            std::string m = value();
-            r.mode = m == "vcd" ? DISC_VCD : m == "svcd" ? DISC_SVCD : m == "dvd" ? DISC_DVD : -2;
-        } else if (a == "--label") {
-            r.label = value();
-        } else if (a == "--output") {
-            r.output = value();
-        } else if (a == "--writer") {
-            const std::string n = value();
-            r.writer = WriterNumber(n);
-            if (r.writer < 0) {
-                std::fprintf(stderr,
-                             "pellam-burn: --writer needs a writer's number (see --list): %s\n",
-                             n.c_str());
-                return Usage(kExitUsage);
-            }
-        } else if (a == "--list") {
-            r.list = true;
-        } else if (a == "--erase") {
-            r.erase = true;
-        } else if (a == "--pal" || a == "--ntsc") {
-            r.tv = a == "--pal" ? 1 : 0;
-        } else if (a == "--wide") {
-            r.wide = true;
-        } else if (a == "-h" || a == "--help") {
-            return Usage(0);
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "pellam-burn: unknown option %s\n", a.c_str());
-            return Usage(kExitUsage);
-        } else {
-            addFile(a);
-        }
+// The request, or the exit status to end with at once (help, version, bad usage).
+std::optional<int> ParseArguments(int argc, char** argv, BurnRequest& r) {
+    std::string error;
+    if (!ParseBurnCommandLine(std::vector<std::string>(argv + 1, argv + argc), r, error))
+        return UsageError(error);
+    if (r.action == BurnRequest::Action::Help) {
+        std::fputs(BurnHelpText().c_str(), stdout);
+        return kBurnExitDone;
     }
-    if (r.mode < 0 || (r.files.empty() && !r.list)) return Usage(kExitUsage);
+    if (r.action == BurnRequest::Action::Version) {
+        std::fputs(BurnVersionText().c_str(), stdout);
+        return kBurnExitDone;
+    }
+    // Full paths, as the main window's list holds them.
+    for (std::string& f : r.files) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(f, ec);
+        if (!ec) f = full.lexically_normal().string();
+    }
     return std::nullopt;
 }
 
@@ -167,15 +144,15 @@ std::optional<int> TakeOutputFolder(std::string output, const std::string& keptO
         const std::filesystem::path full = std::filesystem::absolute(output, ec);
         if (!ec) {
             output = full.lexically_normal().string();
-            std::fprintf(stderr, "pellam-burn: output folder: %s\n", output.c_str());
+            Out().Said("output folder: " + output);
         }
     }
     if (output.back() != '/') output += '/';
     // As the Select button does: a folder the settings cannot keep whole is refused.
     const std::string refusal = FolderRefusal(output, kOtherOutputFolderAdvice);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "pellam-burn: %s\n", refusal.c_str());
-        return kExitUsage;
+        Out().Said(refusal);
+        return kBurnExitUsage;
     }
     g_settings.SetOutputFolder(output);
     return std::nullopt;
@@ -190,13 +167,13 @@ bool CheckFiles(int mode, const std::vector<std::string>& files, CMpegList& chec
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
         if (const std::string full = CdListFullReason(mode, i); !full.empty()) {
-            std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), full.c_str());
+            Out().Said(f + ": " + full);
             return false;
         }
         engines::MpegCheckResult r = engines::CheckMpegFile(f, kind);
         if (r.ok && mode == DISC_DVD) r.reason = checked.DvdFormatRefusal(r.facts.dvd);
         if (!r.reason.empty()) {
-            std::fprintf(stderr, "pellam-burn: %s: %s\n", f.c_str(), r.reason.c_str());
+            Out().Said(f + ": " + r.reason);
             return false;
         }
         if (mode == DISC_DVD)
@@ -206,35 +183,75 @@ bool CheckFiles(int mode, const std::vector<std::string>& files, CMpegList& chec
     return true;
 }
 
+// The write speeds the writer of `row` reports (x-factors), empty when it reports none.
+std::vector<int> WriterSpeeds(int mode, const SystemEngines& engineSet, const WriterCombo& writers,
+                              int row, platform::MessageBoxes& boxes) {
+    if (mode != DISC_DVD) {
+        // The rows start with the drive's letter, as the writer is selected by it.
+        engines::CdEngine* cd = engineSet.cd.get();
+        if (!cd || writers.rows[row].empty() || cd->SetDevice(writers.rows[row][0]) != 0) return {};
+        return cd->WriteSpeeds();
+    }
+    engines::DvdEngine* dvd = engineSet.dvd.get();
+    if (!dvd) return {};
+    // The rows are the DVD writers of the device table, in its order.
+    DvdWriter table(*dvd, boxes);
+    WriterCombo listed;
+    table.ListDvdWriters(listed);
+    std::vector<int> speeds;
+    if (dvd->UpStart() != 0) return speeds;
+    for (int i = 0, seen = 0; i < table.WriterCount() && i < kDvdWriterSlots; ++i) {
+        const DvdWriterEntry& w = table.Writer(i);
+        if (w.dvdWritable != 1 || seen++ != row) continue;
+        const engines::DvdDeviceAddress address{
+            static_cast<std::uint8_t>(w.port), static_cast<std::uint8_t>(w.bus),
+            static_cast<std::uint8_t>(w.targetId), static_cast<std::uint8_t>(w.lun)};
+        engines::DvdDevice* device = nullptr;
+        engines::DvdCallContext ctx;
+        if (dvd->Create(&device, ctx, nullptr, nullptr, address, engines::kDvdCreateForListing) ==
+                0 &&
+            device)
+            speeds = dvd->WriteSpeeds(device, ctx);
+        if (device) dvd->ReleaseDevice(&device);
+        break;
+    }
+    dvd->ShutDown();
+    return speeds;
+}
+
+// --list: a writer a line, its number first, the selected one marked, the speeds it reports.
+void ListWriters(const CStartBurningJob& job, int mode, const SystemEngines& engineSet,
+                 platform::MessageBoxes& boxes) {
+    for (int i = 0; i < job.writers.GetCount(); ++i)
+        std::printf("%s\n", WriterListLine(i, i == job.writers.GetCurSel(), job.writers.rows[i],
+                                           WriterSpeeds(mode, engineSet, job.writers, i, boxes))
+                                .c_str());
+}
+
 // The writer and the options the dialog would take; the exit status to end with when the run
-// stops here (--list shown, or an option refused).
-std::optional<int> SetUpJob(CStartBurningJob& job, const Request& r) {
-    if (r.list) {
-        for (int i = 0; i < job.writers.GetCount(); ++i)
-            std::printf("%d%s %s\n", i, i == job.writers.GetCurSel() ? "*" : " ",
-                        job.writers.rows[i].c_str());
-        return kExitDone;
-    }
-    if (r.writer >= job.writers.GetCount()) {
-        std::fprintf(stderr, "pellam-burn: there is no writer %d (see --list)\n", r.writer);
-        return Usage(kExitUsage);
-    }
+// stops here (an option refused).
+std::optional<int> SetUpJob(CStartBurningJob& job, const BurnRequest& r) {
+    if (r.writer >= job.writers.GetCount())
+        return UsageError(support::StringPrintf("there is no writer %d (see --list)", r.writer));
     if (r.writer >= 0) {
         job.writers.SetCurSel(r.writer);
     } else if (job.writers.GetCount() > 0 && job.writers.GetCurSel() < 0) {
         job.writers.SetCurSel(0);
     }
     if (!r.label.empty()) job.label = r.label;
+    job.writeOptions = r.writeOptions;
     // The disc follows the files; an option that contradicts them is refused as the dialog
     // refuses the click.
-    if (r.mode == DISC_DVD && ((r.tv >= 0 && !job.OnTvType(r.tv)) || (r.wide && !job.OnAspect(1))))
-        return kExitUsage;
+    if (r.mode == DISC_DVD &&
+        ((r.tvType >= 0 && !job.OnTvType(r.tvType)) || (r.wide && !job.OnAspect(1))))
+        return kBurnExitUsage;
     return std::nullopt;
 }
 
-// Presses Start and runs the job to its end, printing its log; a signal asks it to stop as the
-// Stop button does. The exit status follows how the job ended.
-int RunJob(CStartBurningJob& job, platform::ManualMessageLoop& loop) {
+// Presses Start and runs the job to its end, showing its log and its progress; a signal asks it
+// to stop as the Stop button does. The exit status follows how the job ended; `recorded` is the
+// file the Image Recorder recorded the disc into, if it did.
+int RunJob(CStartBurningJob& job, platform::ManualMessageLoop& loop, std::string& recorded) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::size_t shown = 0;
@@ -244,38 +261,39 @@ int RunJob(CStartBurningJob& job, platform::ManualMessageLoop& loop) {
         while (shown < log.size()) {
             std::size_t end = log.find("\r\n", shown);
             if (end == std::string::npos) break;
-            std::printf("%s\n", log.substr(shown, end - shown).c_str());
+            const std::string line = log.substr(shown, end - shown);
+            Out().Line(line);
+            if (const std::size_t at = line.find(kRecordedDiscLog); at != std::string::npos)
+                recorded = line.substr(at + std::strlen(kRecordedDiscLog));
             shown = end + 2;
         }
-        std::fflush(stdout);
+    };
+    auto progress = [&] {
+        Out().Progress({job.Job().State(), job.View().bar, job.Job().ElapsedSeconds()});
     };
     job.OnStart();
     // A signal only ever stops: it never presses Start, whatever state the job is in.
     CStopRequest stop;
-    std::string status;
     while (job.Job().State() != JobState::Idle || job.BuildRunning()) {
         loop.PumpWait(std::chrono::milliseconds(100));
         loop.Advance(100);
         print();
-        if (job.View().status != status && isatty(fileno(stderr))) {
-            status = job.View().status;
-            std::fprintf(stderr, "\r\033[K%s", status.c_str());
-        }
+        progress();
         if (g_stop) stop.Ask();
         std::string said;
-        if (stop.Poll(job, said) != CStopRequest::Step::None && !said.empty())
-            std::fprintf(stderr, "pellam-burn: %s\n", said.c_str());
+        if (stop.Poll(job, said) != CStopRequest::Step::None && !said.empty()) Out().Said(said);
     }
-    if (isatty(fileno(stderr))) std::fprintf(stderr, "\r\033[K");
     print();
-    if (job.Job().Succeeded()) return kExitDone;
-    return stop.Given() ? kExitStopped : kExitFailed;
+    Out().End();
+    if (job.Job().Succeeded()) return kBurnExitDone;
+    recorded.clear();
+    return stop.Given() ? kBurnExitStopped : kBurnExitFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Request request;
+    BurnRequest request;
     if (const std::optional<int> end = ParseArguments(argc, argv, request)) return *end;
     const int mode = request.mode;
 
@@ -286,15 +304,15 @@ int main(int argc, char** argv) {
     if (const std::optional<int> end = TakeOutputFolder(request.output, keptOutput)) return *end;
 
     CMpegList checked;
-    if (!CheckFiles(mode, request.files, checked)) return kExitFailed;
+    if (!CheckFiles(mode, request.files, checked)) return kBurnExitFailed;
 
     platform::DlLibraryLoader loader;
     platform::LibraryHandle mjpg = nullptr;
     if (mode == DISC_DVD) {
         mjpg = loader.Load(kMjpgToolsLibrary);
         if (!mjpg || !loader.Symbol(mjpg, kMplexEntry)) {
-            std::fprintf(stderr, "pellam-burn: cannot load %s\n", kMjpgToolsLibrary);
-            return kExitFailed;
+            Out().Said(std::string("cannot load ") + kMjpgToolsLibrary);
+            return kBurnExitFailed;
         }
     }
     const SystemEngines engineSet = MakeSystemEngines(mode, loader, mjpg);
@@ -311,17 +329,24 @@ int main(int argc, char** argv) {
     services.mpgtx = engineSet.mpgtx.get();
     services.multiplexer = engineSet.multiplexer.get();
     services.author = engineSet.author.get();
-    int exitCode = kExitFailed;
+    int exitCode = kBurnExitFailed;
+    std::string recorded;
     {
         CStartBurningJob job(services);
         host.job = &job.Job();
         job.AttachLoop(&loop);
         job.OnInitDialog(platform::ListDrives());
+        if (request.action == BurnRequest::Action::List) {
+            ListWriters(job, mode, engineSet, boxes);
+            return kBurnExitDone;
+        }
         if (const std::optional<int> end = SetUpJob(job, request)) return *end;
-        exitCode = RunJob(job, loop);
+        exitCode = RunJob(job, loop, recorded);
     }
+    // The result on standard output: the disc's file, unless a simulation recorded nothing.
+    if (!recorded.empty() && !request.writeOptions.simulate) std::printf("%s\n", recorded.c_str());
     // The output folder is kept only for a disc that was made with it.
-    if (exitCode != kExitDone) g_settings.SetOutputFolder(keptOutput);
+    if (exitCode != kBurnExitDone) g_settings.SetOutputFolder(keptOutput);
     g_settings.Save();
     if (mjpg) loader.Free(mjpg);
     return exitCode;

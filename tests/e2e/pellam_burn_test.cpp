@@ -13,9 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <pty.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -163,6 +166,13 @@ struct PellamBurn : ::testing::Test {
         pid = -1;
         return status;
     }
+    // Whether `result` is one line naming the cue file of a disc labelled `label` that the Image
+    // Recorder made.
+    bool RecordedDisc(const std::string& result, const std::string& label) const {
+        const std::string path = result.substr(0, result.find('\n'));
+        return result == path + "\n" && path.rfind(Discs() + "/" + label, 0) == 0 &&
+               path.ends_with(".cue") && fs::exists(path);
+    }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos;
@@ -255,12 +265,26 @@ TEST_F(PellamBurn, BadArgumentsAreUsageErrorsAndDashDashEndsTheOptions) {
         {"out of range", "--mode vcd --writer 7 " + movie, 2, "there is no writer 7 (see --list)"},
         // After "--" a name starting with '-' is a file, checked as any other.
         {"dash dash", "--mode vcd -- -dash.mpg", 1, root + "/-dash.mpg: The file is empty."},
+        {"unknown option", "--mode vcd --fast " + movie, 2, "unrecognized option '--fast'"},
+        {"no mode", movie, 2, "no disc type given"},
+        {"bad speed", "--mode vcd --speed max " + movie, 2, "--speed needs a whole x-factor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = RunIn(root, c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        // A usage error points to the help, on standard error only.
+        if (c.status == 2) {
+            EXPECT_NE(r.output.find("\nTry 'pellam-burn --help' for more information.\n"),
+                      std::string::npos)
+                << r.output;
+            EXPECT_EQ(testcmd::RunCommand("cd '" + root + "' && '" + PELLAM_BURN + "' " + c.args +
+                                              " </dev/null",
+                                          testcmd::Stderr::Dropped)
+                          .output,
+                      "");
+        }
     }
     EXPECT_FALSE(fs::exists(root + "/home/Pellam/discs"));
     EXPECT_FALSE(fs::exists(root + "/home/.config/Pellam/param.ini"));
@@ -294,6 +318,124 @@ TEST_F(PellamBurn, AnOutputFolderKeptWithoutItsSlashIsStillTheFolder) {
     EXPECT_FALSE(fs::exists(root + "/outDisc"));
 }
 
+// ---- help, version, progress and results ----
+
+TEST_F(PellamBurn, HelpAndVersionGoToStandardOutput) {
+    const auto help =
+        testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' --help", testcmd::Stderr::Dropped);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: pellam-burn --mode MODE [OPTION]... [--] FILE...\n", 0), 0u)
+        << help.output;
+    for (const char* option : {"--speed N", "--simulate", "--no-eject", "--verify",
+                               "--cd-driver DRIVER", "Exit status:", " 3  the job was stopped"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+
+    const auto version = testcmd::RunCommand(std::string("'") + PELLAM_BURN + "' --version",
+                                             testcmd::Stderr::Captured);
+    EXPECT_EQ(version.status, 0);
+    // The version the About boxes show, from the same source.
+    const std::string about =
+        Read(fs::path(PELLAM_BURN).parent_path().string() + "/app.ini"); // [main]\r\nAppVer=...
+    const std::size_t at = about.find("AppVer=");
+    ASSERT_NE(at, std::string::npos) << about;
+    const std::string appVer = about.substr(at + 7, about.find('\r', at) - at - 7);
+    EXPECT_EQ(version.output, "pellam-burn (Pellam) " + appVer + "\n");
+}
+
+// Not on a terminal: the log lines as the window shows them and a parseable line for each change
+// of the progress go to standard error; standard output holds only the recorded disc's file.
+TEST_F(PellamBurn, PipedTheProgressIsALinePerChangeAndTheResultIsOnStandardOutput) {
+    Start({"--mode", "vcd", "--label", "Piped", Fixture("vcd_pal.mpg"), Fixture("vcd_pal.mpg")});
+    ASSERT_EQ(Wait(120), 0) << Read(err);
+    const std::string result = Read(out), messages = Read(err);
+    EXPECT_TRUE(RecordedDisc(result, "Piped")) << result;
+
+    static const std::regex logLine("\\d\\d:\\d\\d:\\d\\d  .+");
+    static const std::regex progressLine(
+        "progress: stage=(\\w+) percent=(\\d+) elapsed=(\\d+)( left=\\d+)?");
+    std::istringstream lines(messages);
+    std::string previous, stages;
+    int progressLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+        EXPECT_EQ(line.find('\033'), std::string::npos);
+        std::smatch m;
+        if (!std::regex_match(line, m, progressLine)) {
+            EXPECT_TRUE(std::regex_match(line, logLine));
+            continue;
+        }
+        ++progressLines;
+        EXPECT_NE(line.substr(0, line.find(" elapsed=")), previous) << "a line without a change";
+        previous = line.substr(0, line.find(" elapsed="));
+        if (stages.empty() || stages.substr(stages.rfind(' ') + 1) != m[1].str())
+            stages += " " + m[1].str();
+    }
+    EXPECT_GE(progressLines, 3) << messages;
+    EXPECT_EQ(stages, " Building Burning Finalizing") << messages;
+    EXPECT_NE(messages.find("  Starting...\n"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("  Done!\n"), std::string::npos) << messages;
+}
+
+// On a terminal: the progress is one line redrawn in place, taken away for each log line and at
+// the end; no parseable lines there.
+TEST_F(PellamBurn, OnATerminalTheProgressIsOneLineRedrawnInPlace) {
+    const std::string result = root + "/stdout.txt";
+    int terminal = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Standard error stays on the terminal; the result goes to a file.
+        const int o = ::open(result.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        const std::string vcd = Fixture("vcd_pal.mpg");
+        ::execl(PELLAM_BURN, PELLAM_BURN, "--mode", "vcd", "--label", "Tty", vcd.c_str(),
+                vcd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string screen;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the program has ended
+        screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    EXPECT_EQ(WaitFor(child, 120), 0) << screen;
+    EXPECT_TRUE(RecordedDisc(Read(result), "Tty")) << Read(result);
+
+    EXPECT_EQ(screen.find("progress:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\rBuilding "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\rBurning "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" elapsed\033[K"), std::string::npos) << screen;
+    // Each log line starts on a cleared line; the last thing written clears the progress away.
+    const std::string clear = "\r\033[K";
+    ASSERT_GE(screen.size(), clear.size());
+    EXPECT_EQ(screen.substr(screen.size() - clear.size()), clear) << screen;
+    const std::size_t done = screen.find("  Done!");
+    ASSERT_NE(done, std::string::npos) << screen;
+    EXPECT_EQ(screen.rfind(clear, done) + clear.size(), done - std::strlen("hh:mm:ss"))
+        << "the log line follows a clear";
+    // No line longer than the terminal.
+    std::size_t from = 0;
+    for (std::size_t at; (at = screen.find_first_of("\r\n", from)) != std::string::npos;
+         from = at + 1) {
+        std::string piece = screen.substr(from, at - from);
+        if (const std::size_t esc = piece.find('\033'); esc != std::string::npos) piece.resize(esc);
+        EXPECT_LT(piece.size(), 100u) << piece;
+    }
+}
+
+// A simulation records nothing, so it names no disc's file.
+TEST_F(PellamBurn, ASimulationPrintsNoRecordedFile) {
+    Start({"--mode", "vcd", "--simulate", "--speed", "4", "--no-eject", Fixture("vcd_pal.mpg")});
+    EXPECT_EQ(Wait(120), 0) << Read(err);
+    EXPECT_EQ(Read(out), "");
+}
+
 // ---- Ctrl-C and SIGTERM ----
 
 TEST_F(PellamBurn, SigintOrSigtermWhileTheImageIsBuiltStopsTheVcdJob) {
@@ -305,10 +447,11 @@ TEST_F(PellamBurn, SigintOrSigtermWhileTheImageIsBuiltStopsTheVcdJob) {
         SCOPED_TRACE(signal);
         fs::remove_all(Discs());
         Start(args);
-        ASSERT_TRUE(PollFor([&] { return Said("Creating the cue image..."); }, 60)) << Read(out);
+        ASSERT_TRUE(PollFor([&] { return Said("Creating the cue image..."); }, 60)) << Read(err);
         ::kill(pid, signal);
         const int status = Wait(120);
-        const std::string log = Read(out), said = Read(err);
+        // The log and the messages both go to standard error.
+        const std::string log = Read(err), said = log;
         EXPECT_EQ(status, 3) << log << said;
         // Stopped as the Stop button stops: the build, or the recording if the build had just
         // ended.
@@ -319,6 +462,8 @@ TEST_F(PellamBurn, SigintOrSigtermWhileTheImageIsBuiltStopsTheVcdJob) {
         EXPECT_EQ(log.find("Done!"), std::string::npos) << log;
         EXPECT_TRUE(testfiles::FilesIn(Discs(), ".cue").empty());
         EXPECT_TRUE(testfiles::FilesIn(Discs(), ".bin").empty());
+        // No disc, no result.
+        EXPECT_EQ(Read(out), "");
     }
 }
 
@@ -340,7 +485,7 @@ TEST_F(PellamBurn, SigintWhileAuthoringStopsTheDvdJobAtOnceAndLeavesNoWorkFiles)
         << Read(out) << Read(err);
     ::kill(pid, SIGINT);
     const int status = Wait(60);
-    const std::string log = Read(out), said = Read(err);
+    const std::string log = Read(err), said = log;
     EXPECT_EQ(status, 3) << log << said;
     EXPECT_NE(said.find("It is creating the DVD image."), std::string::npos) << said;
     EXPECT_EQ(Count(log, "Starting..."), 1) << log;

@@ -44,6 +44,13 @@ check "app.ini gives AppVer of at most 9 characters, CR LF" \
 check "installed pellam-burn loads libmjpgTools.so" env -u LD_LIBRARY_PATH HOME="$home" \
   XDG_CONFIG_HOME="$home/.config" "$prefix/bin/pellam-burn" --mode dvd --list >/dev/null
 
+for page in Pellam Vandrel pellam-burn vcdbuild; do
+  check "manual page $page installed" test -f "$prefix/share/man/man1/$page.1"
+done
+for command in pellam-burn vcdbuild; do
+  check "completion of $command installed" bash -n "$prefix/share/bash-completion/completions/$command"
+done
+
 help="$prefix/share/pellam/help"
 check "help index installed" test -f "$help/index.html"
 for page in "$help"/*.html; do

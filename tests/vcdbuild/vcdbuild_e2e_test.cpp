@@ -1210,6 +1210,25 @@ TEST(Usage, BadArgumentsGiveExitCode2AndWriteNothing) {
     }
 }
 
+TEST(Usage, HelpAndVersionInTheUsualLayout) {
+    if (std::string(PELLAM_VCDBUILD).empty()) GTEST_SKIP() << "no vcdbuild command";
+    for (const char* option : {"--help", "-h", "/?"}) {
+        SCOPED_TRACE(option);
+        const RunResult r = RunVcdbuild({option});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("Usage: vcdbuild -x PROJECT [OPTION]...\n", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("\nExit status:\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const RunResult v = RunVcdbuild({"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("vcdbuild (Pellam) ", 0), 0u) << v.out;
+    // With --gui the builder's own version line stays, for the programs that read it.
+    const RunResult gui = RunVcdbuild({"-V", "-g"});
+    EXPECT_EQ(gui.exitCode, 0);
+    EXPECT_NE(gui.out.find("<version program=\"QuvoDiscBuild\""), std::string::npos) << gui.out;
+}
+
 // ---- cancel through SIGINT ----
 
 class Cancel : public ::testing::Test {
@@ -1232,7 +1251,8 @@ class Cancel : public ::testing::Test {
                                     marker, &seen);
         EXPECT_TRUE(seen) << r.out;
         EXPECT_EQ(r.signal, 0);
-        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_EQ(r.exitCode, 3) << r.out << r.err; // stopped
+
         EXPECT_NE(r.err.find("**ERROR: building videocd failed\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("finished ok"), std::string::npos);
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
