@@ -3,12 +3,15 @@
 // demultiplexed, multiplexed, authored and burned, on a drive or on the Image Recorder.
 #include "burner/app/add_files_job.h"
 #include "burner/app/burn_settings.h"
+#include "burner/app/burn_desktop_feedback.h"
 #include "burner/app/burner_startup.h"
+#include "burner/app/helper_tools.h"
 #include "burner/app/mpeg_list.h"
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
 #include "burner/app/system_engines.h"
 #include "engines/checks/mpeg_compat.h"
+#include "platform/dbus/sleep_inhibitor.h"
 #include "platform/drives.h"
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
@@ -287,6 +290,10 @@ int main(int argc, char** argv) {
 
     CMpegList checked;
     if (!CheckFiles(mode, request.files, checked)) return kExitFailed;
+    const std::vector<HelperTool> missingTools = MissingHelperTools(mode);
+    for (const HelperTool& tool : missingTools)
+        std::fprintf(stderr, "pellam-burn: %s\n", MissingToolText(tool).c_str());
+    if (!request.list && BlocksEveryJob(missingTools)) return kExitFailed;
 
     platform::DlLibraryLoader loader;
     platform::LibraryHandle mjpg = nullptr;
@@ -318,6 +325,7 @@ int main(int argc, char** argv) {
         job.AttachLoop(&loop);
         job.OnInitDialog(platform::ListDrives());
         if (const std::optional<int> end = SetUpJob(job, request)) return *end;
+        const platform::SleepInhibitor awake(kBurningInhibitWhy);
         exitCode = RunJob(job, loop);
     }
     // The output folder is kept only for a disc that was made with it.
