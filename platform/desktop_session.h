@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,21 @@ class DesktopSession {
     virtual void ShowProgress(double fraction, bool visible) = 0;
     // A desktop notification: summary one line, body plain text.
     virtual void Notify(const std::string& summary, const std::string& body) = 0;
+};
+
+// Records each call as a line: "inhibit WHY", "release", "progress 0.42 shown" (or "hidden"),
+// "notify SUMMARY | BODY".
+class RecordingDesktopSession : public DesktopSession {
+  public:
+    void InhibitSleep(const std::string& why) override;
+    void ReleaseSleep() override;
+    void ShowProgress(double fraction, bool visible) override;
+    void Notify(const std::string& summary, const std::string& body) override;
+    // The calls since the last Take.
+    std::vector<std::string> Take();
+
+  private:
+    std::vector<std::string> calls_;
 };
 
 } // namespace platform

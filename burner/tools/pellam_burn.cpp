@@ -2,8 +2,8 @@
 // would not, and goes the same way: the VideoCD image built and burned, or the DVD files
 // demultiplexed, multiplexed, authored and burned, on a drive or on the Image Recorder.
 #include "burner/app/add_files_job.h"
-#include "burner/app/burn_settings.h"
 #include "burner/app/burn_desktop_feedback.h"
+#include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/helper_tools.h"
 #include "burner/app/mpeg_list.h"

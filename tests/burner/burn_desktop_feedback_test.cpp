@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -16,29 +14,11 @@ class FixedClock : public CBurnClock {
     std::uint32_t tick = 1000;
 };
 
-class RecordingSession : public platform::DesktopSession {
-  public:
-    void InhibitSleep(const std::string& why) override { calls.push_back("inhibit " + why); }
-    void ReleaseSleep() override { calls.push_back("release"); }
-    void ShowProgress(double fraction, bool visible) override {
-        char text[64];
-        std::snprintf(text, sizeof text, "progress %.2f %s", fraction,
-                      visible ? "shown" : "hidden");
-        calls.push_back(text);
-    }
-    void Notify(const std::string& summary, const std::string& body) override {
-        calls.push_back("notify " + summary + " | " + body);
-    }
-    // The calls since the last look.
-    std::vector<std::string> Take() { return std::exchange(calls, {}); }
-    std::vector<std::string> calls;
-};
-
 using Calls = std::vector<std::string>;
 
 struct Feedback : ::testing::Test {
     FixedClock clock;
-    RecordingSession session;
+    platform::RecordingDesktopSession session;
     CBurnJob job{clock, false};
 
     void StartJob() {

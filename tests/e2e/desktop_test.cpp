@@ -1,0 +1,93 @@
+// pellam-burn and the desktop around it: the helper programs it misses are named before the job,
+// and the machine is kept awake while the job runs.
+#include "command_output.h"
+#include "fake_desktop_bus.h"
+#include "scoped_home.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef PELLAM_BURN
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PellamBurnDesktop : ::testing::Test {
+    std::string root = ::testing::TempDir() + "pellam-burn-desktop-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::unique_ptr<testenv::ScopedUser> user;
+
+    void SetUp() override { user = std::make_unique<testenv::ScopedUser>(root); }
+    void TearDown() override { user.reset(); }
+
+    static std::string Fixture(const char* name) {
+        return std::string(PELLAM_FIXTURES) + "/" + name;
+    }
+    // A folder of stand-ins for the helper programs but `hidden`, the only place pellam-burn
+    // may find them.
+    std::string ToolsWithout(const std::string& hidden) const {
+        const std::string folder = root + "/tools";
+        fs::create_directories(folder);
+        for (const char* name : {"cdrdao", "mplex", "dvdauthor", "dvd+rw-mediainfo", "growisofs",
+                                 "dvd+rw-format", "genisoimage"}) {
+            if (hidden == name) continue;
+            std::ofstream(folder + "/" + name) << "#!/bin/sh\nexit 1\n";
+            fs::permissions(folder + "/" + name, fs::perms::owner_all);
+        }
+        return folder;
+    }
+    static testcmd::CommandOutput Run(const std::string& env, const std::string& args) {
+        return testcmd::RunCommand(env + " '" + PELLAM_BURN + "' " + args + " </dev/null",
+                                   testcmd::Stderr::Captured);
+    }
+};
+
+TEST_F(PellamBurnDesktop, AMissingProgramIsNamedWithItsPackageAndStopsOnlyTheJobsThatNeedIt) {
+    // Without mplex no DVD can be made: nothing is started.
+    std::string env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout("mplex") + "'";
+    auto r = Run(env, "--mode dvd '" + Fixture("dvd_pal_mpa.mpg") + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("pellam-burn: mplex is missing: it multiplexes the video and audio "
+                            "of each file for the DVD. Install the Debian package "
+                            "\"mjpegtools\". No DVD can be made without it.\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Starting..."), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
+
+    // Without cdrdao no drive writes a CD, but the Image Recorder still records the disc.
+    fs::remove_all(root + "/tools");
+    env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout("cdrdao") + "'";
+    r = Run(env, "--mode vcd --label Kept '" + Fixture("vcd_pal.mpg") + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("pellam-burn: cdrdao is missing: it writes the image to a CD in a "
+                            "drive and erases rewritable CDs. Install the Debian package "
+                            "\"cdrdao\"."),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(testfiles::FilesIn(root + "/home/Pellam/discs", ".cue").size(), 1u) << r.output;
+}
+
+TEST_F(PellamBurnDesktop, TheMachineIsKeptAwakeWhileTheJobRuns) {
+    testbus::FakeDesktopBus bus(root + "/bus");
+    ASSERT_FALSE(bus.Address().empty()) << "the fake bus did not come up";
+    const auto r = Run("DBUS_SYSTEM_BUS_ADDRESS='" + bus.Address() + "'",
+                       "--mode vcd --label Awake '" + Fixture("vcd_pal.mpg") + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(bus.Recorded("Inhibit what=sleep:idle who=Pellam why=Burning a disc mode=block\n"
+                             "Inhibit released\n"))
+        << bus.Record();
+    // A terminal user sees the end: no notification.
+    EXPECT_EQ(bus.Record().find("Notify"), std::string::npos) << bus.Record();
+}
+
+} // namespace
+
+#endif
