@@ -1,4 +1,5 @@
 #include "burner/app/burn_desktop_feedback.h"
+#include "fixed_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,6 @@
 #include <vector>
 
 namespace {
-
-class FixedClock : public CBurnClock {
-  public:
-    TimeOfDay Now() const override { return {9, 5, 7}; }
-    std::uint32_t TickMs() const override { return tick; }
-    std::uint32_t tick = 1000;
-};
 
 using Calls = std::vector<std::string>;
 

@@ -27,9 +27,6 @@ struct PellamBurnDesktop : ::testing::Test {
     void SetUp() override { user = std::make_unique<testenv::ScopedUser>(root); }
     void TearDown() override { user.reset(); }
 
-    static std::string Fixture(const char* name) {
-        return std::string(PELLAM_FIXTURES) + "/" + name;
-    }
     // A folder of stand-ins for the helper programs but `hidden`, the only place pellam-burn
     // may find them.
     std::string ToolsWithout(const std::string& hidden) const {
@@ -43,43 +40,50 @@ struct PellamBurnDesktop : ::testing::Test {
         }
         return folder;
     }
-    static testcmd::CommandOutput Run(const std::string& env, const std::string& args) {
-        return testcmd::RunCommand(env + " '" + PELLAM_BURN + "' " + args + " </dev/null",
-                                   testcmd::Stderr::Captured);
-    }
 };
 
 TEST_F(PellamBurnDesktop, AMissingProgramIsNamedWithItsPackageAndStopsOnlyTheJobsThatNeedIt) {
-    // Without mplex no DVD can be made: nothing is started.
-    std::string env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout("mplex") + "'";
-    auto r = Run(env, "--mode dvd '" + Fixture("dvd_pal_mpa.mpg") + "'");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("pellam-burn: mplex is missing: it multiplexes the video and audio "
-                            "of each file for the DVD. Install the Debian package "
-                            "\"mjpegtools\". No DVD can be made without it.\n"),
-              std::string::npos)
-        << r.output;
-    EXPECT_EQ(r.output.find("Starting..."), std::string::npos) << r.output;
-    EXPECT_FALSE(fs::exists(root + "/home/Pellam"));
-
-    // Without cdrdao no drive writes a CD, but the Image Recorder still records the disc.
-    fs::remove_all(root + "/tools");
-    env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout("cdrdao") + "'";
-    r = Run(env, "--mode vcd --label Kept '" + Fixture("vcd_pal.mpg") + "'");
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("pellam-burn: cdrdao is missing: it writes the image to a CD in a "
-                            "drive and erases rewritable CDs. Install the Debian package "
-                            "\"cdrdao\"."),
-              std::string::npos)
-        << r.output;
-    EXPECT_EQ(testfiles::FilesIn(root + "/home/Pellam/discs", ".cue").size(), 1u) << r.output;
+    struct Case {
+        const char* args;
+        const char* hidden;
+        int status;
+        const char* said;
+        bool discRecorded;
+    } cases[] = {
+        // Without mplex no DVD can be made: nothing is started.
+        {"--mode dvd dvd_pal_mpa.mpg", "mplex", 1,
+         "pellam-burn: mplex is missing: it multiplexes the video and audio of each file for the "
+         "DVD. Install the Debian package \"mjpegtools\". No DVD can be made without it.\n",
+         false},
+        // Without cdrdao no drive writes a CD, but the Image Recorder still records the disc.
+        {"--mode vcd vcd_pal.mpg", "cdrdao", 0,
+         "pellam-burn: cdrdao is missing: it writes the image to a CD in a drive and erases "
+         "rewritable CDs. Install the Debian package \"cdrdao\".",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden);
+        fs::remove_all(root + "/tools");
+        fs::remove_all(root + "/home/Pellam");
+        const std::string env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout(c.hidden) + "'";
+        const auto r = testcmd::RunCommand("cd '" + std::string(PELLAM_FIXTURES) + "' && " + env +
+                                               " '" + PELLAM_BURN + "' " + c.args + " </dev/null",
+                                           testcmd::Stderr::Captured);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Starting...") != std::string::npos, c.discRecorded) << r.output;
+        EXPECT_EQ(testfiles::FilesIn(root + "/home/Pellam/discs", ".cue").size(),
+                  c.discRecorded ? 1u : 0u);
+    }
 }
 
 TEST_F(PellamBurnDesktop, TheMachineIsKeptAwakeWhileTheJobRuns) {
     testbus::FakeDesktopBus bus(root + "/bus");
     ASSERT_FALSE(bus.Address().empty()) << "the fake bus did not come up";
-    const auto r = Run("DBUS_SYSTEM_BUS_ADDRESS='" + bus.Address() + "'",
-                       "--mode vcd --label Awake '" + Fixture("vcd_pal.mpg") + "'");
+    const auto r =
+        testcmd::RunCommand("DBUS_SYSTEM_BUS_ADDRESS='" + bus.Address() + "' '" + PELLAM_BURN +
+                                "' --mode vcd '" + PELLAM_FIXTURES + "/vcd_pal.mpg' </dev/null",
+                            testcmd::Stderr::Captured);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(bus.Recorded("Inhibit what=sleep:idle who=Pellam why=Burning a disc mode=block\n"
                              "Inhibit released\n"))
