@@ -1,6 +1,7 @@
 #include "burner_startup.h"
 #include "scoped_home.h"
 #include "test_files.h"
+#include "tool_stand_ins.h"
 
 #include "burner/app/helper_tools.h"
 
@@ -8,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -118,15 +117,7 @@ TEST(DirectXVersion, UnreadableRegistryTellsTheUserAndGivesMinusOne) {
 class ToolsOnly {
   public:
     ToolsOnly(const std::string& folder, const std::vector<std::string>& hidden) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        for (const char* name : {"cdrdao", "mplex", "dvdauthor", "dvd+rw-mediainfo", "growisofs",
-                                 "dvd+rw-format", "genisoimage"}) {
-            if (std::find(hidden.begin(), hidden.end(), name) != hidden.end()) continue;
-            const std::string path = folder + "/" + name;
-            std::ofstream(path) << "#!/bin/sh\nexit 0\n";
-            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        }
+        testtools::MakeStandIns(folder, hidden);
         tools_.emplace("PELLAM_TOOLS", folder.c_str());
         path_.emplace("PATH", folder.c_str());
     }

@@ -4,11 +4,11 @@
 #include "fake_desktop_bus.h"
 #include "scoped_home.h"
 #include "test_files.h"
+#include "tool_stand_ins.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,20 +26,6 @@ struct PellamBurnDesktop : ::testing::Test {
 
     void SetUp() override { user = std::make_unique<testenv::ScopedUser>(root); }
     void TearDown() override { user.reset(); }
-
-    // A folder of stand-ins for the helper programs but `hidden`, the only place pellam-burn
-    // may find them.
-    std::string ToolsWithout(const std::string& hidden) const {
-        const std::string folder = root + "/tools";
-        fs::create_directories(folder);
-        for (const char* name : {"cdrdao", "mplex", "dvdauthor", "dvd+rw-mediainfo", "growisofs",
-                                 "dvd+rw-format", "genisoimage"}) {
-            if (hidden == name) continue;
-            std::ofstream(folder + "/" + name) << "#!/bin/sh\nexit 1\n";
-            fs::permissions(folder + "/" + name, fs::perms::owner_all);
-        }
-        return folder;
-    }
 };
 
 TEST_F(PellamBurnDesktop, AMissingProgramIsNamedWithItsPackageAndStopsOnlyTheJobsThatNeedIt) {
@@ -63,9 +49,9 @@ TEST_F(PellamBurnDesktop, AMissingProgramIsNamedWithItsPackageAndStopsOnlyTheJob
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hidden);
-        fs::remove_all(root + "/tools");
         fs::remove_all(root + "/home/Pellam");
-        const std::string env = "PATH=/nonexistent PELLAM_TOOLS='" + ToolsWithout(c.hidden) + "'";
+        testtools::MakeStandIns(root + "/tools", {c.hidden});
+        const std::string env = "PATH=/nonexistent PELLAM_TOOLS='" + root + "/tools'";
         const auto r = testcmd::RunCommand("cd '" + std::string(PELLAM_FIXTURES) + "' && " + env +
                                                " '" + PELLAM_BURN + "' " + c.args + " </dev/null",
                                            testcmd::Stderr::Captured);
