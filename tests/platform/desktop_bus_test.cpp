@@ -9,10 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 using platform::SleepInhibitor;
+
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
+}
 
 struct DesktopBus : ::testing::Test {
     std::string folder = ::testing::TempDir() + "desktop-bus-" +
@@ -83,14 +94,12 @@ TEST_F(DesktopBus, TaskbarProgressAndNotificationReachTheDesktop) {
     // A body that looks like markup is shown as it is written.
     desktop.Notify("Burn failed", "The disc was recorded into: /tmp/a&b <c>.bin");
     const std::string uri = "application://io.github.pellam.Vandrel.desktop";
-    EXPECT_TRUE(bus->Recorded("Update " + uri +
-                              " progress=0.25 visible=true\n"
-                              "Update " +
-                              uri +
-                              " progress=1 visible=true\n"
-                              "Update " +
-                              uri + " progress=0 visible=false\n"))
-        << bus->Record();
+    ASSERT_TRUE(bus->Recorded("visible=false")) << bus->Record();
+    // The signals in the order they were sent; the lock's end comes by a way of its own.
+    EXPECT_EQ(LinesStarting(bus->Record(), "Update "),
+              (std::vector<std::string>{"Update " + uri + " progress=0.25 visible=true",
+                                        "Update " + uri + " progress=1 visible=true",
+                                        "Update " + uri + " progress=0 visible=false"}));
     EXPECT_TRUE(bus->Recorded("Notify app=Pellam icon=pellam-icon summary=Burn failed "
                               "body=The disc was recorded into: /tmp/a&amp;b &lt;c&gt;.bin "
                               "desktop-entry=io.github.pellam.Vandrel"))
