@@ -18,13 +18,14 @@ MODULES = {
     "support": [],
     "platform": ["support"],
     "platform/qt": ["platform"],
+    "platform/dbus": ["platform"],
     "vcdbuild": ["platform"],
     "vcdbuild/tools": ["vcdbuild"],
     "engines": ["vcdbuild", "platform"],
     "burner/writers": ["engines"],
     "burner/app": ["burner/writers"],
-    "burner/app/qt": ["burner/app", "skin", "controls"],
-    "burner/tools": ["burner/app", "platform/qt"],
+    "burner/app/qt": ["burner/app", "skin", "controls", "platform/dbus"],
+    "burner/tools": ["burner/app", "platform/qt", "platform/dbus"],
     "skin": ["platform/qt"],
     "controls": ["platform/qt"],
     "launcher": ["controls", "skin"],
@@ -37,7 +38,7 @@ MODULES = {
     # Each test folder: what it tests, plus the shared helpers.
     # Its file tests make their files in a private temporary folder of the platform's.
     "tests/support": ["support", "platform", "tests"],
-    "tests/platform": ["platform/qt", "tests"],
+    "tests/platform": ["platform/qt", "platform/dbus", "tests"],
     "tests/vcdbuild": ["vcdbuild", "tests"],
     # The engines are tested as the writers drive them.
     "tests/engines": ["burner/writers", "tests"],

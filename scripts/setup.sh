@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   ffmpeg mplayer cdrdao genisoimage libcdio-utils bchunk libxml2-utils python3 time
   mjpegtools dvdauthor dvd+rw-tools lsdvd udftools qt6-svg-dev xvfb xauth desktop-file-utils
-  xdotool openbox x11-utils appstream lintian eject
+  xdotool openbox x11-utils appstream lintian eject dbus-daemon
   mencoder gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )

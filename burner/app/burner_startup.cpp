@@ -1,5 +1,7 @@
 #include "burner_startup.h"
 
+#include "burner/app/helper_tools.h"
+
 #include <cstring>
 #include <utility>
 
@@ -145,6 +147,11 @@ bool CBurnerApp::InitInstance(const std::string& commandLine) {
     else
         m_services.settings.Load(m_services.settingsPath);
     m_strTitle = TitleForDiscMode(DiscMode);
+    // The window still opens: the list can be made, and what is missing may be installed
+    // before Start.
+    const std::string missingTools = MissingToolsMessage(MissingHelperTools(DiscMode));
+    if (!missingTools.empty())
+        m_services.boxes.Show(missingTools, "", platform::MB_OK | platform::MB_ICONWARNING);
     m_services.mainDialog.RunMainDialog(m_strTitle);
     m_stage = Stage::DialogRan;
     return false;

@@ -3,14 +3,17 @@
 // demultiplexed, multiplexed, authored and burned, on a drive or on the Image Recorder.
 #include "burner/app/add_files_job.h"
 #include "burner/app/burn_command_line.h"
+#include "burner/app/burn_desktop_feedback.h"
 #include "burner/app/burn_settings.h"
 #include "burner/app/burner_startup.h"
 #include "burner/app/console_progress.h"
+#include "burner/app/helper_tools.h"
 #include "burner/app/mpeg_list.h"
 #include "burner/app/start_burning_job.h"
 #include "burner/app/stop_request.h"
 #include "burner/app/system_engines.h"
 #include "engines/checks/mpeg_compat.h"
+#include "platform/dbus/sleep_inhibitor.h"
 #include "platform/drives.h"
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
@@ -305,6 +308,11 @@ int main(int argc, char** argv) {
 
     CMpegList checked;
     if (!CheckFiles(mode, request.files, checked)) return kBurnExitFailed;
+    const std::vector<HelperTool> missingTools = MissingHelperTools(mode);
+    for (const HelperTool& tool : missingTools)
+        Out().Said(MissingToolText(tool));
+    if (request.action != BurnRequest::Action::List && BlocksEveryJob(missingTools))
+        return kBurnExitFailed;
 
     platform::DlLibraryLoader loader;
     platform::LibraryHandle mjpg = nullptr;
@@ -341,6 +349,7 @@ int main(int argc, char** argv) {
             return kBurnExitDone;
         }
         if (const std::optional<int> end = SetUpJob(job, request)) return *end;
+        const platform::SleepInhibitor awake(kBurningInhibitWhy);
         exitCode = RunJob(job, loop, recorded);
     }
     // The result on standard output: the disc's file, unless a simulation recorded nothing.

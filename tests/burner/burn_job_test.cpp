@@ -1,4 +1,5 @@
 #include "burner/app/burn_job.h"
+#include "fixed_clock.h"
 #include "named_enums.h"
 
 #include "engines/cd/fake_cd_engine.h"
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-class FixedClock : public CBurnClock {
-  public:
-    TimeOfDay Now() const override { return now; }
-    std::uint32_t TickMs() const override { return tick; }
-    TimeOfDay now{9, 5, 7};
-    std::uint32_t tick = 1000;
-};
 
 std::vector<std::string> LogTexts(const std::string& log) {
     std::vector<std::string> texts;

@@ -1,11 +1,16 @@
 #include "burner_startup.h"
+#include "scoped_home.h"
 #include "test_files.h"
+#include "tool_stand_ins.h"
+
+#include "burner/app/helper_tools.h"
 
 #include "platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -107,6 +112,63 @@ TEST(DirectXVersion, UnreadableRegistryTellsTheUserAndGivesMinusOne) {
     }
 }
 
+// Every program the jobs run, standing in a folder that $PELLAM_TOOLS and PATH both name and
+// nothing else does, but for the hidden ones.
+class ToolsOnly {
+  public:
+    ToolsOnly(const std::string& folder, const std::vector<std::string>& hidden) {
+        testtools::MakeStandIns(folder, hidden);
+        tools_.emplace("PELLAM_TOOLS", folder.c_str());
+        path_.emplace("PATH", folder.c_str());
+    }
+
+  private:
+    std::optional<testenv::ScopedEnv> tools_, path_;
+};
+
+TEST(HelperTools, EachMissingProgramIsNamedWithItsUseAndPackage) {
+    platform::PrivateTempFolder tmp;
+    ASSERT_TRUE(tmp.Ok());
+    struct Case {
+        int mode;
+        const char* hidden;
+        const char* package;
+        bool blocks; // no disc at all can be made
+    } cases[] = {
+        {DISC_VCD, "cdrdao", "cdrdao", false},
+        {DISC_SVCD, "cdrdao", "cdrdao", false},
+        {DISC_DVD, "mplex", "mjpegtools", true},
+        {DISC_DVD, "dvdauthor", "dvdauthor", true},
+        {DISC_DVD, "growisofs", "growisofs", false},
+        {DISC_DVD, "dvd+rw-mediainfo", "dvd+rw-tools", false},
+        {DISC_DVD, "dvd+rw-format", "growisofs", false},
+        {DISC_DVD, "genisoimage", "genisoimage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden);
+        {
+            ToolsOnly tools(tmp.Path() + "tools", {});
+            EXPECT_TRUE(MissingHelperTools(c.mode).empty());
+        }
+        ToolsOnly tools(tmp.Path() + "tools", {c.hidden});
+        const std::vector<HelperTool> missing = MissingHelperTools(c.mode);
+        ASSERT_EQ(missing.size(), 1u);
+        EXPECT_STREQ(missing[0].name, c.hidden);
+        EXPECT_STREQ(missing[0].package, c.package);
+        EXPECT_EQ(BlocksEveryJob(missing), c.blocks);
+        const std::string text = MissingToolText(missing[0]);
+        EXPECT_EQ(text.rfind(std::string(c.hidden) + " is missing: it ", 0), 0u) << text;
+        EXPECT_NE(text.find("Install the Debian package \"" + std::string(c.package) + "\"."),
+                  std::string::npos)
+            << text;
+    }
+    // A tool of the other mode is no matter.
+    ToolsOnly tools(tmp.Path() + "tools", {"growisofs", "mplex"});
+    EXPECT_TRUE(MissingHelperTools(DISC_VCD).empty());
+    EXPECT_EQ(MissingHelperTools(DISC_DVD).size(), 2u);
+    EXPECT_EQ(MissingToolsMessage({}), "");
+}
+
 // One log of what the fakes were asked, in order.
 struct Journal {
     std::vector<std::string> events;
@@ -172,6 +234,7 @@ class Startup : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_tmp.Ok());
+        m_tools.emplace(m_tmp.Path() + "tools", std::vector<std::string>{});
         m_path = m_tmp.Path() + "param.ini";
         std::ofstream(m_path, std::ios::binary) << kStored;
         m_registry.Put(RegistryRoot::LocalMachine, kDirectXKey, "Version", "4.09.00.0904");
@@ -191,6 +254,7 @@ class Startup : public ::testing::Test {
     static constexpr const char* kStored = "[Vandrel]\r\nOutputFolder=/mine/\r\nAspectRatio=1\r\n"
                                            "[main]\r\nTVType=1\r\n";
     platform::PrivateTempFolder m_tmp;
+    std::optional<ToolsOnly> m_tools; // every helper program there unless a test hides one
     std::string m_path;
     Journal m_j;
     platform::TableRegistry m_registry;
@@ -222,6 +286,30 @@ TEST_F(Startup, AFullRunInOrder) {
     EXPECT_NE(stored.find("OutputFolder=/mine/\r\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("LetterBox=1\r\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("AspectRatio=1\r\n"), std::string::npos) << stored;
+}
+
+TEST_F(Startup, AMissingProgramIsNamedBeforeTheWindowOpensWhichStillOpens) {
+    m_tools.reset();
+    m_tools.emplace(m_tmp.Path() + "tools", std::vector<std::string>{"dvdauthor", "genisoimage"});
+    EXPECT_EQ(Run("Vandrel #D"),
+              (std::vector<std::string>{"load libmjpgTools.so", "symbol mplex", "skin start",
+                                        "skin load null 129 RT_SKINMAGIC",
+                                        "dialog [Pellam ] settings read", "exit", "free",
+                                        "skin shutdown"}));
+    EXPECT_EQ(m_stage, CBurnerApp::Stage::DialogRan);
+    const std::vector<platform::RecordingMessageBoxes::Box> boxes = m_boxes.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, platform::MB_OK | platform::MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].text,
+              "Some programs the burner needs are not installed.\n\n"
+              "dvdauthor is missing: it authors the DVD's VIDEO_TS folder. Install the Debian "
+              "package \"dvdauthor\". No DVD can be made without it.\n\n"
+              "genisoimage is missing: it makes the image the Image Recorder records. Install the "
+              "Debian package \"genisoimage\". The Image Recorder cannot record a DVD into a "
+              "file; drives still work.");
+    // The CD modes do not run them.
+    Run("Vandrel #V");
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
 }
 
 TEST_F(Startup, TitleByDiscMode) {

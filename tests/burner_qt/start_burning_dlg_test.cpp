@@ -17,6 +17,7 @@
 #include "engines/mjpgtools/fake_mplex.h"
 #include "engines/mpgtx/fake_mpgtx.h"
 #include "engines/mpgtx/system_mpgtx.h"
+#include "platform/desktop_session.h"
 #include "platform/drives.h"
 #include "platform/message_boxes.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -323,6 +324,40 @@ TEST_F(DlgTest, VideoCdJobThroughTheWidgetsEndsWithBurnAndFinish) {
     Click("2");
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+// The desktop hears of the job as the window shows it, and a user who has gone to another window
+// is told of the end.
+TEST_F(DlgTest, AJobKeepsTheMachineAwakeAndTellsAUserWhoLookedAway) {
+    cd.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()}};
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    platform::RecordingDesktopSession desktop;
+    dlg->SetDesktopSession(&desktop);
+    Click("1027");
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() == JobState::Burning; }))
+        << Log().toStdString();
+    std::vector<std::string> calls = desktop.Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "inhibit Burning a disc");
+    EXPECT_EQ(calls[1], "progress 0.00 shown");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "release"), 0);
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_FALSE(dlg->isActiveWindow());
+    ASSERT_TRUE(cd.FireProcess(60.0f));
+    ASSERT_TRUE(WaitFor([&] { return Get<QProgressBar>("1028")->value() == 60; }, 5));
+    ASSERT_TRUE(cd.FireFinalize());
+    ASSERT_TRUE(cd.FireBurnDone(nullptr));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 5));
+    calls = desktop.Take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"progress 0.00 hidden", "release",
+                                        "notify Burn finished | Burned the disc successfully."}));
 }
 
 // A scripted CD engine whose disc test and burn start wait until they are let go. The window's

@@ -42,6 +42,7 @@ int QtBurnerDialogHost::RunMainDialog(const std::string& title) {
         launch.multiplexer = engineSet.multiplexer.get();
         launch.author = engineSet.author.get();
         launch.runModal = runModal;
+        launch.desktop = desktop;
         return RunStartBurning(parent, launch);
     };
     services.runModal = runModal;

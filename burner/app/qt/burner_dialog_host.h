@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace platform {
+class DesktopSession;
 class MessageBoxes;
 class MessageLoop;
 class Shell;
@@ -23,6 +24,8 @@ class QtBurnerDialogHost : public MainDialogHost {
     // Screenshot mode: files to drop on the list first (a refused one shows its dialog).
     std::string screenshotDir;
     std::vector<std::string> screenshotFiles;
+    // Told of the burn jobs (sleep, taskbar progress, notifications); null: nothing is told.
+    platform::DesktopSession* desktop = nullptr;
 
   private:
     platform::MessageBoxes& boxes_;

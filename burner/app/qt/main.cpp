@@ -4,6 +4,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/qt/burner_dialog_host.h"
 #include "burner/app/qt/burner_skin_engine.h"
+#include "platform/dbus/dbus_desktop_session.h"
 #include "platform/desktop_ids.h"
 #include "platform/library_loader.h"
 #include "platform/qt/control_map.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     platform::DesktopShell shell;
     BurnerSkinEngine skinEngine;
     QtBurnerDialogHost host(boxes, shell, loop, g_settings);
+    // The icon is named as its desktop file.
+    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, platform::kBurnerDesktopId);
+    host.desktop = &desktop;
 
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {

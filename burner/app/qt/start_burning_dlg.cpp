@@ -96,6 +96,7 @@ CStartBurningDlg::~CStartBurningDlg() {
     if (auto* object = dynamic_cast<QObject*>(loop_)) object->removeEventFilter(this);
     // The job ends a build still running and removes the work folder.
     job_->onSettled = nullptr;
+    desktop_.reset();
     job_.reset();
 }
 
@@ -276,6 +277,11 @@ void CStartBurningDlg::ShowOutputFolder() {
     if (outputEdit_->toolTip() != full) outputEdit_->setToolTip(full);
 }
 
+void CStartBurningDlg::SetDesktopSession(platform::DesktopSession* session) {
+    desktop_.reset();
+    if (session) desktop_ = std::make_unique<BurnDesktopFeedback>(*session, desktopClock_);
+}
+
 void CStartBurningDlg::InitDialog(const std::vector<platform::Drive>& drives) {
     job_->OnInitDialog(drives);
     Render();
@@ -436,4 +442,5 @@ void CStartBurningDlg::Render() {
     if (progress_->value() != v.bar) progress_->setValue(std::clamp(v.bar, 0, 100));
     ShowLog(v.log);
     rendering_ = false;
+    if (desktop_) desktop_->Observe(job_->Job(), isActiveWindow());
 }

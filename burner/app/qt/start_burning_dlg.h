@@ -3,6 +3,7 @@
 // every message the job handled on the loop's thread.
 #pragma once
 
+#include "burner/app/burn_desktop_feedback.h"
 #include "burner/app/start_burning_job.h"
 
 #include <QDialog>
@@ -25,6 +26,7 @@ class QRadioButton;
 class QTimer;
 
 namespace platform {
+class DesktopSession;
 struct Drive;
 class MessageLoop;
 } // namespace platform
@@ -50,6 +52,10 @@ class CStartBurningDlg : public QDialog {
     // Mirrors the job's view into the widgets; cheap when nothing changed.
     void Render();
 
+    // The desktop hears of the jobs through session from now on (kept awake, progress on the
+    // taskbar, a notification at the end when this window is not active); null: it hears nothing.
+    void SetDesktopSession(platform::DesktopSession* session);
+
   public slots:
     void reject() override;   // Cancel, Finish, Escape and the close box
     void accept() override {} // Enter does nothing
@@ -70,6 +76,8 @@ class CStartBurningDlg : public QDialog {
     void FixButtonWidths();
 
     std::unique_ptr<CStartBurningJob> job_;
+    CBurnClock desktopClock_;
+    std::unique_ptr<BurnDesktopFeedback> desktop_;
     platform::MessageLoop* loop_;
     std::string shownLog_;
     bool renderQueued_ = false;

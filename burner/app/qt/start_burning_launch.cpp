@@ -39,6 +39,7 @@ bool RunStartBurning(QWidget* parent, const StartBurningLaunch& launch) {
     {
         CStartBurningDlg dialog(std::move(services), &loop, parent);
         host.job = &dialog.Job().Job();
+        dialog.SetDesktopSession(launch.desktop);
         dialog.InitDialog(platform::ListDrives());
         if (launch.runModal)
             launch.runModal(dialog);

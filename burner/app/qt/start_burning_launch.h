@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class DesktopSession;
+}
+
 class QDialog;
 class QWidget;
 
@@ -28,6 +32,7 @@ struct StartBurningLaunch {
     engines::Mpgtx* mpgtx = nullptr;
     engines::Multiplexer* multiplexer = nullptr;
     engines::DvdAuthor* author = nullptr;
+    platform::DesktopSession* desktop = nullptr; // told of the jobs; null: nothing is told
     // Empty: exec(). Screenshot mode shows, saves and closes the dialog here instead.
     std::function<void(QDialog&)> runModal;
 };

@@ -1,0 +1,110 @@
+// The desktop session against a private bus whose services record what they were asked.
+#include "fake_desktop_bus.h"
+#include "scoped_home.h"
+
+#include "platform/dbus/dbus_desktop_session.h"
+#include "platform/dbus/sleep_inhibitor.h"
+#include "platform/desktop_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::SleepInhibitor;
+
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+struct DesktopBus : ::testing::Test {
+    std::string folder = ::testing::TempDir() + "desktop-bus-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::optional<testbus::FakeDesktopBus> bus;
+    std::optional<testenv::ScopedEnv> system, session;
+
+    // Both buses are the fake's.
+    void StartBus(bool logind) {
+        bus.emplace(folder, logind);
+        ASSERT_FALSE(bus->Address().empty()) << "the fake bus did not come up";
+        system.emplace("DBUS_SYSTEM_BUS_ADDRESS", bus->Address().c_str());
+        session.emplace("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str());
+    }
+};
+
+TEST_F(DesktopBus, LogindHoldsTheLockUntilItsDescriptorIsClosed) {
+    StartBus(true);
+    std::optional<SleepInhibitor> awake(std::in_place, "Burning a disc");
+    EXPECT_EQ(awake->HeldBy(), SleepInhibitor::Holder::Logind);
+    EXPECT_TRUE(bus->Recorded("Inhibit what=sleep:idle who=Pellam why=Burning a disc mode=block"))
+        << bus->Record();
+    EXPECT_EQ(bus->Record().find("released"), std::string::npos);
+    awake->Release();
+    EXPECT_EQ(awake->HeldBy(), SleepInhibitor::Holder::None);
+    EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
+    awake.reset(); // a second release closes nothing more
+}
+
+TEST_F(DesktopBus, TheDestructorGivesTheLockBack) {
+    StartBus(true);
+    { SleepInhibitor awake("Burning a disc"); }
+    EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
+}
+
+TEST_F(DesktopBus, WithoutLogindThePortalHoldsTheLock) {
+    StartBus(false);
+    SleepInhibitor awake("Burning a disc");
+    EXPECT_EQ(awake.HeldBy(), SleepInhibitor::Holder::Portal);
+    // Suspend (4) and idle (8).
+    EXPECT_TRUE(bus->Recorded("PortalInhibit flags=12 reason=Burning a disc")) << bus->Record();
+    awake.Release();
+    EXPECT_TRUE(bus->Recorded("PortalClose /org/freedesktop/portal/desktop/request/1/pellam"))
+        << bus->Record();
+}
+
+TEST_F(DesktopBus, NoBusAtAllLeavesTheWorkGoingOn) {
+    testenv::ScopedEnv system("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder + "-none").c_str());
+    testenv::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    testenv::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    SleepInhibitor awake("Burning a disc");
+    EXPECT_EQ(awake.HeldBy(), SleepInhibitor::Holder::None);
+    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, "pellam-icon");
+    desktop.InhibitSleep("Burning a disc");
+    desktop.ShowProgress(0.5, true);
+    desktop.Notify("Burn finished", "Done");
+    desktop.ReleaseSleep();
+}
+
+TEST_F(DesktopBus, TaskbarProgressAndNotificationReachTheDesktop) {
+    StartBus(true);
+    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, "pellam-icon");
+    desktop.InhibitSleep("Burning a disc");
+    desktop.ShowProgress(0.25, true);
+    desktop.ShowProgress(1.5, true); // never past the end
+    desktop.ShowProgress(0, false);
+    desktop.ReleaseSleep();
+    // A body that looks like markup is shown as it is written.
+    desktop.Notify("Burn failed", "The disc was recorded into: /tmp/a&b <c>.bin");
+    const std::string uri = "application://io.github.pellam.Vandrel.desktop";
+    ASSERT_TRUE(bus->Recorded("visible=false")) << bus->Record();
+    // The signals in the order they were sent; the lock's end comes by a way of its own.
+    EXPECT_EQ(LinesStarting(bus->Record(), "Update "),
+              (std::vector<std::string>{"Update " + uri + " progress=0.25 visible=true",
+                                        "Update " + uri + " progress=1 visible=true",
+                                        "Update " + uri + " progress=0 visible=false"}));
+    EXPECT_TRUE(bus->Recorded("Notify app=Pellam icon=pellam-icon summary=Burn failed "
+                              "body=The disc was recorded into: /tmp/a&amp;b &lt;c&gt;.bin "
+                              "desktop-entry=io.github.pellam.Vandrel"))
+        << bus->Record();
+    EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
+}
+
+} // namespace
