@@ -1,11 +1,23 @@
 #include "engines/cd/cue_sheet.h"
 
+#include <cstdio>
+
 namespace engines {
 
 namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+constexpr std::uint32_t kFramesPerSecond = 75;
+
+// The keyword of a line whose first word is `word`, with i past it; false for another line.
+bool Keyword(const std::string& text, std::size_t& i, std::size_t end, const char* word) {
+    std::size_t n = std::char_traits<char>::length(word);
+    if (end - i <= n || text.compare(i, n, word) != 0 || !IsBlank(text[i + n])) return false;
+    i += n;
+    return true;
 }
 
 } // namespace
@@ -20,8 +32,18 @@ bool ParseCueSheet(const std::string& text, CueSheet& sheet) {
         std::size_t i = pos;
         while (i < end && IsBlank(text[i]))
             ++i;
-        if (end - i > 5 && text.compare(i, 4, "FILE") == 0 && IsBlank(text[i + 4])) {
-            i += 5;
+        int track = 0;
+        unsigned m = 0, sec = 0, f = 0, index = 0;
+        if (Keyword(text, i, end, "TRACK")) {
+            if (std::sscanf(text.substr(i, end - i).c_str(), "%d", &track) == 1 &&
+                !sheet.files.empty())
+                sheet.tracks.push_back({track, sheet.files.size() - 1, 0});
+        } else if (Keyword(text, i, end, "INDEX")) {
+            if (std::sscanf(text.substr(i, end - i).c_str(), "%u %u:%u:%u", &index, &m, &sec, &f) ==
+                    4 &&
+                index == 1 && !sheet.tracks.empty())
+                sheet.tracks.back().sector = (m * 60 + sec) * kFramesPerSecond + f;
+        } else if (Keyword(text, i, end, "FILE")) {
             while (i < end && IsBlank(text[i]))
                 ++i;
             std::size_t start = i, stop = i;
