@@ -1,6 +1,12 @@
 #include "engines/cd/cue_sheet.h"
 
+#include "support/regular_file.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engines {
 
@@ -11,6 +17,8 @@ bool IsBlank(char c) {
 }
 
 constexpr std::uint32_t kFramesPerSecond = 75;
+// A cue sheet is a few lines; anything large is not one.
+constexpr off_t kMaxCueSheetBytes = 1 << 20;
 
 // The keyword of a line whose first word is `word`, with i past it; false for another line.
 bool Keyword(const std::string& text, std::size_t& i, std::size_t end, const char* word) {
@@ -80,6 +88,32 @@ std::string RenameCueFiles(const CueSheet& sheet, const std::vector<std::string>
     }
     out.append(sheet.text, pos, std::string::npos);
     return out;
+}
+
+bool LoadCueImage(const std::string& cuePath, CueImage& image) {
+    image = CueImage{};
+    int fd = open(cuePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string text;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxCueSheetBytes;
+    char buffer[4096];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (!ok || !ParseCueSheet(text, image.sheet)) return false;
+    for (const std::string& name : image.sheet.files) {
+        image.files.push_back(ResolveCueFile(cuePath, name));
+        image.bytes += support::RegularFileSize(image.files.back()).value_or(0);
+    }
+    return true;
 }
 
 std::string ResolveCueFile(const std::string& cuePath, const std::string& name) {

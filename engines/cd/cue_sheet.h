@@ -31,4 +31,14 @@ std::string RenameCueFiles(const CueSheet& sheet, const std::vector<std::string>
 // A FILE name resolved against the folder of the cue sheet (names are relative to it).
 std::string ResolveCueFile(const std::string& cuePath, const std::string& name);
 
+// A cue sheet read from its file, with the image files it names.
+struct CueImage {
+    CueSheet sheet;
+    std::vector<std::string> files; // resolved, in the sheet's order
+    std::uint64_t bytes = 0;        // their sizes added (a missing file counts 0)
+};
+
+// False when the sheet cannot be read or parsed (or is too large to be one).
+bool LoadCueImage(const std::string& cuePath, CueImage& image);
+
 } // namespace engines

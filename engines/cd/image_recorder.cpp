@@ -38,23 +38,6 @@ class Fd {
     int fd_;
 };
 
-bool ReadWhole(const std::string& path, std::string& text) {
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    struct stat st {};
-    // A cue sheet is a few lines; anything large is not one.
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
-    text.clear();
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 bool MakeFolders(const std::string& path) {
     std::string partial;
     std::size_t pos = 0;
@@ -147,12 +130,11 @@ std::string DiscFileStem(const std::string& label) {
 std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& folder,
                                 const std::string& label, ImageRecording& plan) {
     plan = ImageRecording{};
-    std::string text;
-    CueSheet sheet;
-    if (!ReadWhole(cuePath, text) || !ParseCueSheet(text, sheet)) return kCdErrBadCue;
+    CueImage image;
+    if (!LoadCueImage(cuePath, image)) return kCdErrBadCue;
+    const CueSheet& sheet = image.sheet;
     plan.sheet = sheet;
-    for (const std::string& name : sheet.files) {
-        std::string source = ResolveCueFile(cuePath, name);
+    for (const std::string& source : image.files) {
         const std::optional<std::uint64_t> size = support::RegularFileSize(source);
         if (!size || !support::IsRegularFile(source, R_OK)) return kCdErrBadCue;
         plan.sources.push_back(source);
@@ -210,19 +192,11 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
 std::string SimulateImageRecording(const std::string& cuePath, const std::atomic<bool>& abort,
                                    const std::function<void(float)>& progress,
                                    const std::function<void()>& finalize) {
-    std::string text;
-    CueSheet sheet;
-    if (!ReadWhole(cuePath, text) || !ParseCueSheet(text, sheet))
-        return Failure("Cannot read", cuePath);
-    std::vector<std::string> sources;
-    std::uint64_t total = 0;
-    for (const std::string& name : sheet.files) {
-        sources.push_back(ResolveCueFile(cuePath, name));
-        total += support::RegularFileSize(sources.back()).value_or(0);
-    }
-    std::vector<char> buffer(CopyProgress::Chunk(total));
-    CopyProgress counted(total, progress);
-    for (const std::string& source : sources) {
+    CueImage image;
+    if (!LoadCueImage(cuePath, image)) return Failure("Cannot read", cuePath);
+    std::vector<char> buffer(CopyProgress::Chunk(image.bytes));
+    CopyProgress counted(image.bytes, progress);
+    for (const std::string& source : image.files) {
         Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0) return Failure("Cannot read", source);
         for (;;) {

@@ -68,20 +68,14 @@ std::string DeviceOpenText(const std::string& device, const std::string& reason)
 }
 
 std::uint64_t CueImageBytes(const std::string& cuePath) {
-    std::ifstream in(cuePath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    CueSheet sheet;
-    std::uint64_t total = 0;
-    if (!ParseCueSheet(text.str(), sheet)) return 0;
-    for (const std::string& name : sheet.files)
-        total += support::RegularFileSize(ResolveCueFile(cuePath, name)).value_or(0);
-    return total;
+    CueImage image;
+    return LoadCueImage(cuePath, image) ? image.bytes : 0;
 }
 
 // Opens the tray by the eject program, else by the kernel.
-bool EjectDrive(const std::string& device) {
-    if (!FindTool("eject").empty() && RunTool({"eject", device}, nullptr) == 0) return true;
+bool EjectDrive(const std::string& device, std::chrono::milliseconds limit) {
+    if (!FindTool("eject").empty() && RunTool({"eject", device}, nullptr, {}, limit) == 0)
+        return true;
     return EjectCdTray(device);
 }
 
@@ -100,14 +94,10 @@ CdBurnOptions DefaultOptions() {
 
 // The cue sheet reads and every image file it names is there.
 bool CueUsable(const std::string& cuePath) {
-    std::ifstream in(cuePath, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    CueSheet sheet;
-    if (!ParseCueSheet(text.str(), sheet)) return false;
-    for (const std::string& name : sheet.files) {
-        if (!support::IsRegularFile(ResolveCueFile(cuePath, name), R_OK)) return false;
+    CueImage image;
+    if (!LoadCueImage(cuePath, image)) return false;
+    for (const std::string& file : image.files) {
+        if (!support::IsRegularFile(file, R_OK)) return false;
     }
     return true;
 }
@@ -416,7 +406,7 @@ std::int32_t SystemCdEngine::EjectDevice() {
     if (!CurrentDrive(drive)) return kCdErrNoDevice;
     if (drive.imageRecorder) return 0;
     if (jobActive_) return kCdErrBusy;
-    return EjectDrive(drive.devicePath) ? 0 : kCdErrEject;
+    return EjectDrive(drive.devicePath, config_.limits.info) ? 0 : kCdErrEject;
 }
 
 // ---- jobs ----
@@ -641,24 +631,15 @@ void SystemCdEngine::WriteTask(std::string device, std::string cuePath, WriteOpt
         else if (!result.match)
             text = kVerifyMismatchText;
     }
-    if (eject && verify) EjectDrive(device);
+    if (eject && verify) EjectDrive(device, config_.limits.info);
     EndJob();
     FireBurnDone(text);
 }
 
 ImageVerifyResult SystemCdEngine::ReadBack(const std::string& device, const std::string& cuePath) {
-    std::ifstream in(cuePath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    CueSheet sheet;
-    if (!ParseCueSheet(text.str(), sheet))
+    CueImage image;
+    if (!LoadCueImage(cuePath, image))
         return {false, "Verify: the image's cue sheet cannot be read."};
-    std::vector<std::string> sources;
-    std::uint64_t bytes = 0;
-    for (const std::string& name : sheet.files) {
-        sources.push_back(ResolveCueFile(cuePath, name));
-        bytes += support::RegularFileSize(sources.back()).value_or(0);
-    }
     // Beside the image: the one place known to have room for a second copy of it.
     const std::string beside = FolderOf(cuePath);
     std::string folder = (beside.empty() ? "." : beside) + "/.pellam-verify-XXXXXX";
@@ -666,7 +647,7 @@ ImageVerifyResult SystemCdEngine::ReadBack(const std::string& device, const std:
         return {false,
                 "Verify: no folder for the read-back: " + std::string(std::strerror(errno)) + "."};
     const std::string data = folder + "/disc.bin";
-    const std::chrono::milliseconds limit = CdSingleSpeedTime(bytes) + config_.limits.margin;
+    const std::chrono::milliseconds limit = CdSingleSpeedTime(image.bytes) + config_.limits.margin;
     // Raw sectors, as the BIN holds them; the read starts at the first sector of track 1.
     JobRun run = RunJobProcess({"cdrdao", "read-cd", "--read-raw", "--device", device, "--datafile",
                                 data, folder + "/disc.toc"},
@@ -682,7 +663,7 @@ ImageVerifyResult SystemCdEngine::ReadBack(const std::string& device, const std:
                   "Verify: the disc cannot be read back: " +
                       (run.status == -1 ? run.startError : CdrdaoErrorText(lines, run.status))};
     } else {
-        result = VerifyImageCopy(sheet, sources, {data}, abort_);
+        result = VerifyImageCopy(image.sheet, image.files, {data}, abort_);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -25,7 +25,7 @@ namespace engines {
 // How long each cdrdao call may run before it is stopped, so that a hung drive cannot hold the
 // job forever.
 struct CdToolLimits {
-    std::chrono::milliseconds info = std::chrono::seconds(30); // disk-info
+    std::chrono::milliseconds info = std::chrono::seconds(30); // disk-info, eject
     std::chrono::milliseconds blankMinimal = std::chrono::minutes(10);
     std::chrono::milliseconds blankFull = std::chrono::minutes(90); // a whole disc at 1x and more
     // A write or a read-back may take the image at single speed and this much besides: power
