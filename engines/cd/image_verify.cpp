@@ -82,30 +82,32 @@ ImageVerifyResult VerifyImageCopy(const CueSheet& sheet, const std::vector<std::
     std::vector<char> a(kSectorsPerStep * kCdRawSectorSize), b(a.size());
     std::uint64_t sector = 0;
     for (;;) {
-        if (abort) return {false, "Verify: stopped."};
+        if (abort) return {false, false, "Verify: stopped."};
         std::size_t gotA = 0, gotB = 0;
         if (!image.Read(a.data(), a.size(), gotA))
-            return {false, "Verify: cannot read the image " + image.Error() + "."};
-        if (gotA == 0) return {true, kVerifyMatchLine};
+            return {false, false, "Verify: cannot read the image " + image.Error() + "."};
+        if (gotA == 0) return {true, true, kVerifyMatchLine};
         if (!copy.Read(b.data(), gotA, gotB))
-            return {false, "Verify: cannot read what was written, " + copy.Error() + "."};
+            return {false, false, "Verify: cannot read what was written, " + copy.Error() + "."};
         const std::size_t same = std::min(gotA, gotB);
         if (std::memcmp(a.data(), b.data(), same) != 0) {
             std::size_t at = 0;
             while (a[at] == b[at])
                 ++at;
             const std::uint64_t bad = sector + at / kCdRawSectorSize;
-            return {false, support::StringPrintf(
-                               "Verify: track %d differs from the image at sector %llu.",
-                               TrackOf(starts, bad), static_cast<unsigned long long>(bad))};
+            return {false, true,
+                    support::StringPrintf("Verify: track %d differs from the image at sector %llu.",
+                                          TrackOf(starts, bad),
+                                          static_cast<unsigned long long>(bad))};
         }
         if (gotB < gotA) {
             const std::uint64_t end = sector + gotB / kCdRawSectorSize;
-            return {false, support::StringPrintf(
-                               "Verify: the disc ends in track %d at sector %llu; the image holds "
-                               "%llu sectors.",
-                               TrackOf(starts, end), static_cast<unsigned long long>(end),
-                               static_cast<unsigned long long>(total / kCdRawSectorSize))};
+            return {false, true,
+                    support::StringPrintf(
+                        "Verify: the disc ends in track %d at sector %llu; the image holds "
+                        "%llu sectors.",
+                        TrackOf(starts, end), static_cast<unsigned long long>(end),
+                        static_cast<unsigned long long>(total / kCdRawSectorSize))};
         }
         sector += gotA / kCdRawSectorSize;
     }

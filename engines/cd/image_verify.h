@@ -17,7 +17,8 @@ extern const char kVerifyMatchLine[]; // "Verify: the disc matches the image."
 
 struct ImageVerifyResult {
     bool match = false;
-    std::string line; // for the log: kVerifyMatchLine, or which track and sector differ
+    bool compared = false; // false: the copy or the image could not be read to the end
+    std::string line;      // for the log: kVerifyMatchLine, or which track and sector differ
 };
 
 // Compares `copies` (read one after the other as one stream, the disc from its first sector)

@@ -44,6 +44,12 @@ constexpr std::uint64_t kSingleSpeedBytesPerSecond = 75 * kCdRawSectorSize;
 const char kLeadInHint[] =
     " The drive refused the raw driver at the lead-in; try the \"generic-mmc\" driver.";
 const char kVerifyMismatchText[] = "The written disc does not match the image.";
+const char kVerifyUnreadText[] = "The written disc could not be read back to verify it.";
+
+// The burn-done text of a verify that did not pass.
+const char* VerifyFailureText(const ImageVerifyResult& result) {
+    return result.compared ? kVerifyMismatchText : kVerifyUnreadText;
+}
 const char kSimulatedEraseLine[] =
     "Simulation: the disc is not erased, and a disc that is not empty cannot be written, not "
     "even in a simulation.";
@@ -629,7 +635,7 @@ void SystemCdEngine::WriteTask(std::string device, std::string cuePath, WriteOpt
         if (abort_)
             text = kCdBurnAbortedText;
         else if (!result.match)
-            text = kVerifyMismatchText;
+            text = VerifyFailureText(result);
     }
     if (eject && verify) EjectDrive(device, config_.limits.info);
     EndJob();
@@ -639,12 +645,12 @@ void SystemCdEngine::WriteTask(std::string device, std::string cuePath, WriteOpt
 ImageVerifyResult SystemCdEngine::ReadBack(const std::string& device, const std::string& cuePath) {
     CueImage image;
     if (!LoadCueImage(cuePath, image))
-        return {false, "Verify: the image's cue sheet cannot be read."};
+        return {false, false, "Verify: the image's cue sheet cannot be read."};
     // Beside the image: the one place known to have room for a second copy of it.
     const std::string beside = FolderOf(cuePath);
     std::string folder = (beside.empty() ? "." : beside) + "/.pellam-verify-XXXXXX";
     if (!mkdtemp(folder.data()))
-        return {false,
+        return {false, false,
                 "Verify: no folder for the read-back: " + std::string(std::strerror(errno)) + "."};
     const std::string data = folder + "/disc.bin";
     const std::chrono::milliseconds limit = CdSingleSpeedTime(image.bytes) + config_.limits.margin;
@@ -654,17 +660,16 @@ ImageVerifyResult SystemCdEngine::ReadBack(const std::string& device, const std:
                                folder, limit, nullptr);
     ImageVerifyResult result;
     if (abort_)
-        result = {false, "Verify: stopped."};
+        result = {false, false, "Verify: stopped."};
     else if (run.timedOut)
-        result = {false, "Verify: " + TimedOutText("read-cd", limit)};
-    else if (run.status != 0) {
-        std::vector<std::string> lines = run.errors;
-        result = {false,
-                  "Verify: the disc cannot be read back: " +
-                      (run.status == -1 ? run.startError : CdrdaoErrorText(lines, run.status))};
-    } else {
+        result = {false, false, "Verify: " + TimedOutText("read-cd", limit)};
+    else if (run.status != 0)
+        result = {
+            false, false,
+            "Verify: the disc cannot be read back: " +
+                (run.status == -1 ? run.startError : CdrdaoErrorText(run.errors, run.status))};
+    else
         result = VerifyImageCopy(image.sheet, image.files, {data}, abort_);
-    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return result;
@@ -709,7 +714,7 @@ void SystemCdEngine::RecordTask(ImageRecording plan, bool verify) {
         if (abort_)
             text = kCdBurnAbortedText;
         else if (!result.match)
-            text = kVerifyMismatchText;
+            text = VerifyFailureText(result);
     }
     if (text.empty()) {
         std::lock_guard<std::mutex> guard(lock_);

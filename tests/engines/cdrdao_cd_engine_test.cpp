@@ -617,6 +617,15 @@ TEST_F(CdrdaoEngine, VerifyReadsTheDiscBack) {
     EXPECT_EQ(events[events.size() - 2], "log Verify: track 1 differs from the image at sector 2.");
     EXPECT_EQ(events.back(), "burn-done The written disc does not match the image.");
 
+    // A disc that cannot be read back is not called good, nor said to differ.
+    std::filesystem::remove(bench_.Path("read-cd.sh"));
+    bench_.Replay("read-cd", "sr0", {"ERROR: Cannot read disk toc."}, 1);
+    events = BurnWith(verify);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              "log Verify: the disc cannot be read back: Cannot read disk toc.");
+    EXPECT_EQ(events.back(), "burn-done The written disc could not be read back to verify it.");
+
     // A simulation is not read back.
     const std::size_t before = bench_.Calls().size();
     WriteOptions simulated = verify;
