@@ -110,7 +110,8 @@ using CdProcessFn = void (*)(float percent, int unused2, int unused3, int unused
                              int unused6, int unused7, void* user);
 using CdFinalizeFn = void (*)(void* user);
 using CdBurnDoneFn = void (*)(const char* errorText, void* user);
-using CdEraseDoneFn = void (*)(int unused, void* user);
+// failed: 0 when the disc was erased; otherwise the engine has already logged why it was not.
+using CdEraseDoneFn = void (*)(int failed, void* user);
 // A line for the burner's log: a warning or error of the tools behind the engine, a verify result.
 using CdLogFn = void (*)(const char* line, void* user);
 

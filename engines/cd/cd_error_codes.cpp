@@ -27,7 +27,7 @@ std::string CdErrorText(std::int32_t code) {
     case kCdErrBadCue:
         return "The cue sheet cannot be read, or an image file it names is missing.";
     case kCdErrNoCdrdao:
-        return "cdrdao was not found; install the cdrdao package to use CD writers.";
+        return "cdrdao was not found; install the Debian package cdrdao to use CD writers.";
     case kCdErrDiskInfo:
         return "The disc in the writer cannot be read.";
     case kCdErrWrongProject:
@@ -38,6 +38,15 @@ std::string CdErrorText(std::int32_t code) {
         return "The burning thread cannot be started.";
     case kCdErrEject:
         return "The tray cannot be opened.";
+    case kCdErrToolTimedOut:
+        return "cdrdao did not finish in time and was stopped; the drive may be hung.";
+    case kCdErrFinalizing:
+        return "The disc is being finalized and cannot be stopped now: a half-finalized disc "
+               "cannot be used. The burn ends by itself.";
+    case kCdErrUnmount:
+        return "The disc in the writer is mounted and cannot be unmounted.";
+    case kCdErrBadOptions:
+        return "The write options are not valid.";
     case kCdNoBlankDiscA:
         return "The disc in the writer is not empty.";
     case kCdNoBlankDiscB:
@@ -45,8 +54,8 @@ std::string CdErrorText(std::int32_t code) {
     case kCdNoDisc:
         return "There is no disc in the writer.";
     case kCdErrDeviceOpen:
-        return "The writer cannot be opened; check that its device node exists and that you may "
-               "use it (group cdrom).";
+        return "The writer cannot be opened. You need access to it: the user logged in at the "
+               "desktop normally has it, otherwise ask to be added to the group cdrom.";
     default:
         return "Unknown error (code " + std::to_string(code) + ").";
     }

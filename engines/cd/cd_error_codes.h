@@ -22,6 +22,10 @@ constexpr std::int32_t kCdErrWrongProject = 12;
 constexpr std::int32_t kCdErrDiscsFolder = 13;
 constexpr std::int32_t kCdErrStart = 14;
 constexpr std::int32_t kCdErrEject = 15;
+constexpr std::int32_t kCdErrToolTimedOut = 16;
+constexpr std::int32_t kCdErrFinalizing = 17;
+constexpr std::int32_t kCdErrUnmount = 18;
+constexpr std::int32_t kCdErrBadOptions = 19;
 constexpr std::int32_t kCdErrDeviceOpen = 24;
 
 // GetText's text of a code; codes it does not know read "Unknown error (code N).".

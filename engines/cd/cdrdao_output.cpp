@@ -79,6 +79,35 @@ bool IsCdrdaoFinalizeLine(const std::string& line) {
     return StartsWith(line, "Writing lead-out") || StartsWith(line, "Flushing cache");
 }
 
+bool IsCdrdaoMessageLine(const std::string& line) {
+    if (StartsWith(line, "WARNING:")) return true;
+    return StartsWith(line, "ERROR:") &&
+           line.find("Please use option '--device") == std::string::npos;
+}
+
+bool CdrdaoFailedAtLeadIn(const std::vector<std::string>& lines) {
+    bool inLeadIn = false;
+    for (const std::string& line : lines) {
+        if (StartsWith(line, "Writing lead-in")) inLeadIn = true;
+        if (StartsWith(line, "Writing track")) return false;
+        if (inLeadIn && StartsWith(line, "ERROR:")) return true;
+    }
+    return false;
+}
+
+std::string CdrdaoDeviceOpenReason(const std::vector<std::string>& lines) {
+    static const char kPrefix[] = "ERROR: Unable to open SCSI device ";
+    for (const std::string& line : lines) {
+        if (!StartsWith(line, kPrefix)) continue;
+        std::size_t colon = line.rfind(": ");
+        if (colon < sizeof kPrefix - 1 || colon == std::string::npos) return {};
+        std::string reason = Trim(line.substr(colon + 2));
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        return reason;
+    }
+    return {};
+}
+
 std::string CdrdaoErrorText(const std::vector<std::string>& lines, int exitStatus) {
     std::string errors;
     for (const std::string& line : lines) {

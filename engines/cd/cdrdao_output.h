@@ -37,6 +37,17 @@ std::optional<float> ParseCdrdaoWriteProgress(const std::string& line);
 // True for the lines that start the end of a write: "Writing lead-out...", "Flushing cache...".
 bool IsCdrdaoFinalizeLine(const std::string& line);
 
+// A "WARNING:" or "ERROR:" line worth the user's log (not the hint listing every address form).
+bool IsCdrdaoMessageLine(const std::string& line);
+
+// The write failed before its first track, while the drive took the lead-in: what drives that
+// refuse the raw driver do.
+bool CdrdaoFailedAtLeadIn(const std::vector<std::string>& lines);
+
+// The reason of "ERROR: Unable to open SCSI device <device>: <reason>." ("Permission denied"),
+// or "".
+std::string CdrdaoDeviceOpenReason(const std::vector<std::string>& lines);
+
 // One sentence for the user from the output of a failed command: its "ERROR:" messages joined,
 // else its last meaningful line, else the exit status.
 std::string CdrdaoErrorText(const std::vector<std::string>& lines, int exitStatus);

@@ -36,9 +36,15 @@ bool FakeCdEngine::FireBurnDone(const char* errorText) {
     return true;
 }
 
-bool FakeCdEngine::FireEraseDone() {
+bool FakeCdEngine::FireEraseDone(bool failed) {
     if (!eraseDone_) return false;
-    eraseDone_(0, eraseDoneUser_);
+    eraseDone_(failed ? 1 : 0, eraseDoneUser_);
+    return true;
+}
+
+bool FakeCdEngine::FireLog(const std::string& line) {
+    if (!log_) return false;
+    log_(line.c_str(), logUser_);
     return true;
 }
 

@@ -53,7 +53,9 @@ class FakeCdEngine : public CdEngine {
     bool FireProcess(float percent);
     bool FireFinalize();
     bool FireBurnDone(const char* errorText);
-    bool FireEraseDone();
+    // failed: the erase-done event's flag (the engine logs the reason first, as FireLog does).
+    bool FireEraseDone(bool failed = false);
+    bool FireLog(const std::string& line);
     bool FireScanProgress(float percent);
     bool FireScanDone(const std::string& path, bool invalid, int width, int height, int bitRate,
                       double frameRate);
@@ -82,6 +84,17 @@ class FakeCdEngine : public CdEngine {
     std::int32_t SetBurnDoneEventCallback(CdBurnDoneFn fn, void* user) override;
     std::int32_t SetEraseDoneEventCallback(CdEraseDoneFn fn, void* user) override;
     std::string RecordedDiscPath() const override { return recordedPath; }
+    // Kept, not logged as a call: the writer hands them over before every erase and burn.
+    std::int32_t SetWriteOptions(const WriteOptions& options) override {
+        writeOptions = options;
+        return 0;
+    }
+    std::int32_t SetLogEventCallback(CdLogFn fn, void* user) override {
+        log_ = fn;
+        logUser_ = user;
+        return 0;
+    }
+    WriteOptions writeOptions; // the last ones handed over
 
   private:
     std::int32_t Call(const std::string& name, const std::string& shown);
@@ -100,6 +113,8 @@ class FakeCdEngine : public CdEngine {
     void* burnDoneUser_ = nullptr;
     CdEraseDoneFn eraseDone_ = nullptr;
     void* eraseDoneUser_ = nullptr;
+    CdLogFn log_ = nullptr;
+    void* logUser_ = nullptr;
 };
 
 } // namespace engines

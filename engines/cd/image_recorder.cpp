@@ -38,23 +38,6 @@ class Fd {
     int fd_;
 };
 
-bool ReadWhole(const std::string& path, std::string& text) {
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    struct stat st {};
-    // A cue sheet is a few lines; anything large is not one.
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
-    text.clear();
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 bool MakeFolders(const std::string& path) {
     std::string partial;
     std::size_t pos = 0;
@@ -78,6 +61,39 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
     }
     return true;
 }
+
+// The chunk of one copy step and the percent reporting of a copy of `total` bytes.
+class CopyProgress {
+  public:
+    CopyProgress(std::uint64_t total, const std::function<void(float)>& progress)
+        : total_(total), progress_(progress) {}
+    static std::size_t Chunk(std::uint64_t total) {
+        std::uint64_t chunk = total / 100;
+        if (chunk < kMinChunk) chunk = kMinChunk;
+        if (chunk > kMaxChunk) chunk = kMaxChunk;
+        return static_cast<std::size_t>(chunk);
+    }
+    void Add(std::uint64_t bytes) {
+        done_ += bytes;
+        float percent = total_ == 0 ? 100.0f
+                                    : static_cast<float>(100.0 * static_cast<double>(done_) /
+                                                         static_cast<double>(total_));
+        if (percent > 100.0f) percent = 100.0f;
+        if (percent > reported_) {
+            reported_ = percent;
+            progress_(percent);
+        }
+    }
+    void End() {
+        if (reported_ < 100.0f) progress_(100.0f);
+    }
+
+  private:
+    std::uint64_t total_;
+    const std::function<void(float)>& progress_;
+    std::uint64_t done_ = 0;
+    float reported_ = -1;
+};
 
 std::string Failure(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno) + ".";
@@ -114,11 +130,11 @@ std::string DiscFileStem(const std::string& label) {
 std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& folder,
                                 const std::string& label, ImageRecording& plan) {
     plan = ImageRecording{};
-    std::string text;
-    CueSheet sheet;
-    if (!ReadWhole(cuePath, text) || !ParseCueSheet(text, sheet)) return kCdErrBadCue;
-    for (const std::string& name : sheet.files) {
-        std::string source = ResolveCueFile(cuePath, name);
+    CueImage image;
+    if (!LoadCueImage(cuePath, image)) return kCdErrBadCue;
+    const CueSheet& sheet = image.sheet;
+    plan.sheet = sheet;
+    for (const std::string& source : image.files) {
         const std::optional<std::uint64_t> size = support::RegularFileSize(source);
         if (!size || !support::IsRegularFile(source, R_OK)) return kCdErrBadCue;
         plan.sources.push_back(source);
@@ -173,6 +189,31 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
     return kCdErrDiscsFolder;
 }
 
+std::string SimulateImageRecording(const std::string& cuePath, const std::atomic<bool>& abort,
+                                   const std::function<void(float)>& progress,
+                                   const std::function<void()>& finalize) {
+    CueImage image;
+    if (!LoadCueImage(cuePath, image)) return Failure("Cannot read", cuePath);
+    std::vector<char> buffer(CopyProgress::Chunk(image.bytes));
+    CopyProgress counted(image.bytes, progress);
+    for (const std::string& source : image.files) {
+        Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.get() < 0) return Failure("Cannot read", source);
+        for (;;) {
+            if (abort) return kCdBurnAbortedText;
+            ssize_t n = read(in.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Failure("Cannot read", source);
+            if (n == 0) break;
+            counted.Add(static_cast<std::uint64_t>(n));
+        }
+    }
+    counted.End();
+    if (abort) return kCdBurnAbortedText;
+    finalize();
+    return {};
+}
+
 void DropImageRecording(const ImageRecording& plan) {
     for (const std::string& path : plan.staged)
         unlink(path.c_str());
@@ -186,12 +227,8 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
         DropImageRecording(plan);
         return reason;
     };
-    std::uint64_t chunk = plan.totalBytes / 100;
-    if (chunk < kMinChunk) chunk = kMinChunk;
-    if (chunk > kMaxChunk) chunk = kMaxChunk;
-    std::vector<char> buffer(static_cast<std::size_t>(chunk));
-    std::uint64_t copied = 0;
-    float reported = -1;
+    std::vector<char> buffer(CopyProgress::Chunk(plan.totalBytes));
+    CopyProgress copied(plan.totalBytes, progress);
     for (std::size_t i = 0; i < plan.sources.size() && i < plan.staged.size(); ++i) {
         Fd in(open(plan.sources[i].c_str(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0) return fail(Failure("Cannot read", plan.sources[i]));
@@ -205,20 +242,11 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
             if (n == 0) break;
             if (!WriteAllBytes(out.get(), buffer.data(), static_cast<std::size_t>(n)))
                 return fail(Failure("Cannot write", plan.staged[i]));
-            copied += static_cast<std::uint64_t>(n);
-            float percent = plan.totalBytes == 0
-                                ? 100.0f
-                                : static_cast<float>(100.0 * static_cast<double>(copied) /
-                                                     static_cast<double>(plan.totalBytes));
-            if (percent > 100.0f) percent = 100.0f;
-            if (percent > reported) {
-                reported = percent;
-                progress(percent);
-            }
+            copied.Add(static_cast<std::uint64_t>(n));
         }
         if (fsync(out.get()) != 0) return fail(Failure("Cannot write", plan.staged[i]));
     }
-    if (reported < 100.0f) progress(100.0f);
+    copied.End();
     if (abort) return fail(kCdBurnAbortedText);
 
     finalize();

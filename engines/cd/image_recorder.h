@@ -2,6 +2,8 @@
 // ($HOME/Pellam/discs) as a new BIN/CUE pair, so that a job runs to its end without a drive.
 #pragma once
 
+#include "engines/cd/cue_sheet.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@ std::string CdDiscsFolder();
 std::string DiscFileStem(const std::string& label);
 
 struct ImageRecording {
+    CueSheet sheet;                   // the source's sheet
     std::vector<std::string> sources; // the image files the cue names
     std::vector<std::string> targets; // their copies
     std::string cueTarget;            // the new cue sheet
@@ -43,6 +46,12 @@ std::int32_t PlanImageRecording(const std::string& cuePath, const std::string& f
 std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abort,
                         const std::function<void(float)>& progress,
                         const std::function<void()>& finalize);
+
+// A simulated recording: reads the image files of the cue sheet as a recording would, reporting
+// the percent read, then `finalize`; writes nothing. "" or the reason.
+std::string SimulateImageRecording(const std::string& cuePath, const std::atomic<bool>& abort,
+                                   const std::function<void(float)>& progress,
+                                   const std::function<void()>& finalize);
 
 // Removes the temporary files of a plan that will not be recorded.
 void DropImageRecording(const ImageRecording& plan);

@@ -171,7 +171,10 @@ TEST_F(DriveFolder, WriterListOfTheStartBurningDialog) {
               (std::vector<std::string>{"F: Pellam Image Recorder", "D: CD/DVD drive (sr0)"}));
     EXPECT_EQ(list.selected, 1);
     ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0].rfind("error: The writer cannot be opened", 0), 0u);
+    EXPECT_EQ(boxes.Texts()[0], "error: The writer " + paths_.devDir +
+                                    "/sr0 cannot be opened (No such file or directory). You need "
+                                    "access to it: the user logged in at the desktop normally has "
+                                    "it, otherwise ask to be added to the group cdrom.");
 }
 
 } // namespace

@@ -110,13 +110,24 @@ void EventLog::Attach(engines::CdEngine& engine) {
             if (log->onProcess) log->onProcess(percent);
         },
         this);
-    engine.SetFinalizeEventCallback([](void* user) { LogOf(user)->Add("finalize"); }, this);
+    engine.SetFinalizeEventCallback(
+        [](void* user) {
+            LogOf(user)->Add("finalize");
+            if (LogOf(user)->onFinalize) LogOf(user)->onFinalize();
+        },
+        this);
     engine.SetBurnDoneEventCallback(
         [](const char* text, void* user) {
             LogOf(user)->Add(std::string("burn-done ") + (text ? text : "<null>"));
         },
         this);
-    engine.SetEraseDoneEventCallback([](int, void* user) { LogOf(user)->Add("erase-done"); }, this);
+    engine.SetEraseDoneEventCallback(
+        [](int failed, void* user) {
+            LogOf(user)->Add(failed ? "erase-done failed" : "erase-done");
+        },
+        this);
+    engine.SetLogEventCallback(
+        [](const char* line, void* user) { LogOf(user)->Add(std::string("log ") + line); }, this);
     engine.SetVideoScannerEventCallback(
         [](float percent, int, void* user) { LogOf(user)->Add("scan-progress " + Num(percent)); },
         this);

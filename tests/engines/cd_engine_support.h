@@ -62,10 +62,11 @@ class CdToolBench {
 };
 
 // Every event of an engine as a line ("process 50.0", "finalize", "burn-done <text>",
-// "erase-done", "scan-progress 0", "scan-done <path> invalid=0 352x288 1150000 25.00").
+// "erase-done", "erase-done failed", "log <line>", "scan-progress 0",
+// "scan-done <path> invalid=0 352x288 1150000 25.00").
 class EventLog {
   public:
-    // Registers all six events with this log as user data.
+    // Registers all six events and the log lines with this log as user data.
     void Attach(engines::CdEngine& engine);
     std::vector<std::string> Events() const;
     // Waits until an event starting with `prefix` has come; false after the time-out.
@@ -73,6 +74,8 @@ class EventLog {
                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Called on the engine's thread inside the process event, before it returns.
     std::function<void(float)> onProcess;
+    // Called on the engine's thread inside the finalize event.
+    std::function<void()> onFinalize;
     std::vector<float> Percents() const;
 
     void Add(const std::string& event);

@@ -70,6 +70,8 @@ class CdrdaoEngine : public ::testing::Test {
         config_.drives.sysBlock = bench_.Path("block");
         config_.drives.devDir = bench_.Path("dev");
         config_.abortGraceMs = 200;
+        config_.mountsFile = bench_.Path("mounts");
+        std::ofstream(config_.mountsFile) << "proc /proc proc rw 0 0\n";
         device_ = bench_.Path("dev/sr0");
         cue_ = bench_.Path("job/VideoCD.cue");
         std::filesystem::create_directories(bench_.Path("job"));
@@ -87,6 +89,26 @@ class CdrdaoEngine : public ::testing::Test {
     std::int32_t Medium(CdMediumInfo& info) {
         info = PresetCdMediumInfo();
         return engine_->GetMediumInformation(info);
+    }
+    std::string Text(std::int32_t code) {
+        char buffer[2048];
+        std::int32_t size = sizeof buffer;
+        engine_->GetText(code, buffer, size);
+        return buffer;
+    }
+    // A burn with these options on a blank CD-R; the events once it is done.
+    std::vector<std::string> BurnWith(const WriteOptions& options) {
+        bench_.Replay("disk-info", "sr0", DiskInfo(false, true), 0);
+        cdtest::EventLog events;
+        events.Attach(*engine_);
+        EXPECT_EQ(engine_->SetWriteOptions(options), 0);
+        CdBurnOptions burn = PresetCdBurnOptions();
+        engine_->GetOptions(burn);
+        burn.value405 = 1;
+        engine_->SetOptions(burn);
+        EXPECT_EQ(engine_->Burn(), 0);
+        EXPECT_TRUE(events.WaitFor("burn-done"));
+        return events.Events();
     }
 
     cdtest::CdToolBench bench_;
@@ -197,7 +219,10 @@ TEST_F(CdrdaoEngine, FailedWrites) {
         std::string text;
         bool finalize;
     } cases[] = {
-        {"cdrdao-write-error-write-data-failed-public.txt", "Write data failed. Writing failed.",
+        // Refused at the lead-in with the raw driver: the way out is the cooked one.
+        {"cdrdao-write-error-write-data-failed-public.txt",
+         "Write data failed. Writing failed. The drive refused the raw driver at the lead-in; try "
+         "the \"generic-mmc\" driver.",
          false},
         {"cdrdao-write-error-bin-not-found.txt",
          "Cannot open data file \"nosuch.bin\": No such file or directory "
@@ -259,14 +284,17 @@ TEST_F(CdrdaoEngine, EraseThroughTheCdWriter) {
               (std::vector<std::string>{"process 0.0", "process 100.0", "erase-done"}));
     EXPECT_EQ(bench_.Calls().back(), "cdrdao blank --device " + device_ + " --blank-mode minimal");
 
-    // A failed erase ends the same way, without reaching 100: the burn after it finds the disc
-    // still written and refuses it.
+    // A failed erase says so, after logging cdrdao's reason, and never reaches 100.
     cdtest::EventLog failed;
     failed.Attach(*engine_);
     bench_.Replay("blank", "sr0", CdTranscript("cdrdao-blank-no-device-node.txt"), 1);
     ASSERT_EQ(writer.EraseCd(), 0);
     ASSERT_TRUE(failed.WaitFor("erase-done"));
-    EXPECT_EQ(failed.Events(), (std::vector<std::string>{"process 0.0", "erase-done"}));
+    EXPECT_EQ(failed.Events(),
+              (std::vector<std::string>{"process 0.0",
+                                        "log cdrdao blank: Unable to open SCSI device /dev/sr0: No "
+                                        "such file or directory. Cannot setup device /dev/sr0.",
+                                        "erase-done failed"}));
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -380,11 +408,241 @@ TEST_F(CdrdaoEngine, CallsOutOfOrder) {
     EXPECT_TRUE(bench_.Calls().empty());
 }
 
+TEST_F(CdrdaoEngine, DiscTestFailuresSayWhy) {
+    // The local transcript, and the same line as cdrdao prints it for a node the user may not
+    // open (strerror of EACCES).
+    std::vector<std::string> denied = CdTranscript("cdrdao-disk-info-no-device-node.txt");
+    for (std::string& line : denied) {
+        auto at = line.find("No such file or directory");
+        if (at != std::string::npos) line.replace(at, 25, "Permission denied");
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> output;
+        const char* reason;
+    } cases[] = {
+        {"no device node", CdTranscript("cdrdao-disk-info-no-device-node.txt"),
+         "(No such file or directory)"},
+        {"no permission", denied, "(Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench_.Replay("disk-info", "sr0", c.output, 1);
+        CdMediumInfo info;
+        ASSERT_EQ(Medium(info), kCdErrDeviceOpen);
+        const std::string text = Text(kCdErrDeviceOpen);
+        EXPECT_EQ(text, "The writer " + device_ + " cannot be opened " + c.reason +
+                            ". You need access to it: the user logged in at the desktop normally "
+                            "has it, otherwise ask to be added to the group cdrom.");
+    }
+    EXPECT_NE(CdErrorText(kCdErrNoCdrdao).find("Debian package cdrdao"), std::string::npos);
+    // A report cut short says what cdrdao said.
+    bench_.Replay("disk-info", "sr0", {kDiskInfoHead[0], "ERROR: Cannot read disk toc."}, 1);
+    CdMediumInfo info;
+    ASSERT_EQ(Medium(info), kCdErrDiskInfo);
+    EXPECT_EQ(Text(kCdErrDiskInfo), "The disc in the writer cannot be read. Cannot read disk toc.");
+}
+
+TEST_F(CdrdaoEngine, WriteOptionsReachCdrdao) {
+    struct Case {
+        const char* name;
+        WriteOptions options;
+        const char* args; // between the device and the cue sheet
+    } cases[] = {
+        {"defaults", {}, "--driver generic-mmc-raw --eject -n"},
+        {"speed 8, simulated, no eject",
+         {8, true, false, false, CdDriver::GenericMmcRaw},
+         "--driver generic-mmc-raw --speed 8 --simulate -n"},
+        {"the cooked driver",
+         {0, false, true, false, CdDriver::GenericMmc},
+         "--driver generic-mmc --eject -n"},
+    };
+    UseBurnProject();
+    bench_.Replay("write", "sr0", WriteOk(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> events = BurnWith(c.options);
+        // A simulation ends like a burn; the job says that nothing was written.
+        EXPECT_EQ(events.back(), "burn-done ");
+        EXPECT_EQ(bench_.Calls().back(),
+                  "cdrdao write --device " + device_ + " " + c.args + " " + cue_);
+    }
+    EXPECT_EQ(engine_->SetWriteOptions({-1, false, true, false, CdDriver::GenericMmcRaw}),
+              kCdErrBadOptions);
+
+    // cdrdao cannot simulate a blank: a simulated job leaves the disc alone and says so.
+    WriteOptions simulate;
+    simulate.simulate = true;
+    ASSERT_EQ(engine_->SetWriteOptions(simulate), 0);
+    cdtest::EventLog erase;
+    erase.Attach(*engine_);
+    ASSERT_EQ(engine_->Erase(1), 0);
+    ASSERT_TRUE(erase.WaitFor("erase-done"));
+    EXPECT_EQ(erase.Events(),
+              (std::vector<std::string>{"log Simulation: the disc is not erased, and a disc that "
+                                        "is not empty cannot be written, not even in a simulation.",
+                                        "erase-done failed"}));
+    for (const std::string& call : bench_.Calls())
+        EXPECT_EQ(call.find("blank"), std::string::npos);
+}
+
+TEST_F(CdrdaoEngine, ToolWarningsReachTheLog) {
+    // The lead-in failure with the cooked driver: no hint, and the warning before it is logged.
+    UseBurnProject();
+    bench_.Replay("write", "sr0", CdTranscript("cdrdao-write-error-write-data-failed-public.txt"),
+                  1);
+    std::vector<std::string> events = BurnWith({0, false, true, false, CdDriver::GenericMmc});
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "log cdrdao: WARNING: Cannot lock memory pages: Function not implemented",
+                          "burn-done Write data failed. Writing failed."}));
+}
+
+TEST_F(CdrdaoEngine, MountedDiscIsUnmountedFirst) {
+    const std::string mounted = device_ + " /media/ann/HOLIDAY iso9660 ro,nosuid 0 0\n";
+    // udisksctl refuses (its own words); umount then does the work, as the mounts show.
+    bench_.Script("udisksctl", "echo \"udisksctl $*\" >> \"$(dirname \"$0\")/calls.log\"\n"
+                               "echo 'Error unmounting " +
+                                   device_ + ": target is busy' >&2\nexit 1\n");
+    bench_.Script("umount", "echo \"umount $*\" >> \"$(dirname \"$0\")/calls.log\"\n"
+                            "[ -f \"$(dirname \"$0\")/umount.fails\" ] && "
+                            "{ echo 'umount: /media/ann/HOLIDAY: target is busy.' >&2; exit 32; }\n"
+                            "echo 'proc /proc proc rw 0 0' > " +
+                                config_.mountsFile + "\n");
+    UseBurnProject();
+    bench_.Replay("write", "sr0", WriteOk(), 0);
+    std::ofstream(config_.mountsFile) << mounted;
+    EXPECT_EQ(BurnWith({}).back(), "burn-done ");
+    std::vector<std::string> calls = bench_.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "udisksctl unmount --no-user-interaction -b " + device_);
+    EXPECT_EQ(calls[calls.size() - 2], "umount " + device_);
+    EXPECT_EQ(calls.back().rfind("cdrdao write", 0), 0u);
+
+    // Neither can: nothing is written or blanked, and the message names the mount.
+    std::ofstream(bench_.Path("umount.fails")) << "";
+    std::ofstream(config_.mountsFile) << mounted;
+    const std::size_t before = bench_.Calls().size();
+    EXPECT_EQ(engine_->Burn(), kCdErrUnmount);
+    EXPECT_EQ(engine_->Erase(1), kCdErrUnmount);
+    EXPECT_EQ(Text(kCdErrUnmount),
+              "The disc in " + device_ +
+                  " is mounted at /media/ann/HOLIDAY and cannot be unmounted (udisksctl: Error "
+                  "unmounting " +
+                  device_ +
+                  ": target is busy; umount: umount: /media/ann/HOLIDAY: target is busy.). Close "
+                  "what uses it, or unmount it, and try again.");
+    for (std::size_t i = before; i < bench_.Calls().size(); ++i)
+        EXPECT_EQ(bench_.Calls()[i].rfind("cdrdao write", 0), std::string::npos);
+}
+
+TEST_F(CdrdaoEngine, TimeLimitsEndHungCalls) {
+    const std::chrono::seconds second(1);
+    config_.limits = {second, second, second, second};
+    engine_ = MakeSystemCdEngine(config_);
+    engine_->SetDevice('D');
+    // The disc test.
+    bench_.Script("disk-info.sh", "sleep 30 & wait\n");
+    CdMediumInfo info;
+    EXPECT_EQ(Medium(info), kCdErrToolTimedOut);
+    EXPECT_EQ(Text(kCdErrToolTimedOut),
+              "cdrdao disk-info did not finish within 1 second and was stopped; the drive may be "
+              "hung.");
+    std::filesystem::remove(bench_.Path("disk-info.sh"));
+
+    // A blank: the erase fails, with the reason logged.
+    bench_.Script("blank.sh", "sleep 30 & wait\n");
+    events_.Attach(*engine_);
+    ASSERT_EQ(engine_->Erase(1), 0);
+    ASSERT_TRUE(events_.WaitFor("erase-done"));
+    EXPECT_EQ(events_.Events(),
+              (std::vector<std::string>{"process 0.0",
+                                        "log cdrdao blank: cdrdao blank did not finish within 1 "
+                                        "second and was stopped; the drive may be hung.",
+                                        "erase-done failed"}));
+
+    // A write hung in finalizing: Stop is refused with the reason, the limit still ends it.
+    bench_.Script("write.sh", "echo 'Writing lead-out...' >&2\nsleep 30 & wait\n");
+    UseBurnProject();
+    cdtest::EventLog burn;
+    burn.Attach(*engine_);
+    bench_.Replay("disk-info", "sr0", DiskInfo(false, true), 0);
+    ASSERT_EQ(engine_->Burn(), 0);
+    ASSERT_TRUE(burn.WaitFor("finalize"));
+    EXPECT_EQ(engine_->Abort(), kCdErrFinalizing);
+    EXPECT_NE(Text(kCdErrFinalizing).find("half-finalized"), std::string::npos);
+    ASSERT_TRUE(burn.WaitFor("burn-done"));
+    EXPECT_EQ(burn.Events().back(),
+              "burn-done cdrdao write did not finish within 1 second and was stopped; the drive "
+              "may be hung.");
+}
+
+TEST_F(CdrdaoEngine, VerifyReadsTheDiscBack) {
+    // The fake read-cd "reads" the disc: the image, with one byte of sector 2 changed when asked.
+    const std::string bin = bench_.Path("job/VideoCD.bin");
+    {
+        std::ofstream out(bin, std::ios::binary);
+        for (int sector = 0; sector < 4; ++sector)
+            out << std::string(2352, static_cast<char>('a' + sector));
+    }
+    bench_.Script("read-cd.sh", "set -- $(tail -n 1 \"$dir/calls.log\")\n"
+                                "while [ $# -gt 0 ]; do [ \"$1\" = --datafile ] && data=$2; "
+                                "shift; done\n"
+                                "cp " +
+                                    bin +
+                                    " \"$data\"\n"
+                                    "[ -f \"$dir/damage\" ] && printf X | dd of=\"$data\" bs=1 "
+                                    "seek=5000 conv=notrunc 2>/dev/null\n"
+                                    "exit 0\n");
+    UseBurnProject();
+    bench_.Replay("write", "sr0", WriteOk(), 0);
+    WriteOptions verify;
+    verify.verify = true;
+
+    std::vector<std::string> events = BurnWith(verify);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "log Verify: the disc matches the image.");
+    EXPECT_EQ(events.back(), "burn-done ");
+    // The disc stays in for the read-back and comes out after it.
+    std::vector<std::string> calls = bench_.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3],
+              "cdrdao write --device " + device_ + " --driver generic-mmc-raw -n " + cue_);
+    EXPECT_EQ(calls[calls.size() - 2].rfind("cdrdao read-cd --read-raw --device " + device_, 0),
+              0u);
+    EXPECT_EQ(calls.back(), "eject " + device_);
+
+    std::ofstream(bench_.Path("damage")) << "";
+    events = BurnWith(verify);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "log Verify: track 1 differs from the image at sector 2.");
+    EXPECT_EQ(events.back(), "burn-done The written disc does not match the image.");
+
+    // A disc that cannot be read back is not called good, nor said to differ.
+    std::filesystem::remove(bench_.Path("read-cd.sh"));
+    bench_.Replay("read-cd", "sr0", {"ERROR: Cannot read disk toc."}, 1);
+    events = BurnWith(verify);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              "log Verify: the disc cannot be read back: Cannot read disk toc.");
+    EXPECT_EQ(events.back(), "burn-done The written disc could not be read back to verify it.");
+
+    // A simulation is not read back.
+    const std::size_t before = bench_.Calls().size();
+    WriteOptions simulated = verify;
+    simulated.simulate = true;
+    EXPECT_EQ(BurnWith(simulated).back(), "burn-done ");
+    for (std::size_t i = before; i < bench_.Calls().size(); ++i)
+        EXPECT_EQ(bench_.Calls()[i].find("read-cd"), std::string::npos);
+    // Nothing of the read-back is left beside the image.
+    for (const auto& e : std::filesystem::directory_iterator(bench_.Path("job")))
+        EXPECT_EQ(e.path().filename().string().find(".pellam-verify"), std::string::npos);
+}
+
 TEST(CdEngineTexts, EveryCodeHasAText) {
     auto engine = MakeSystemCdEngine(SystemCdConfig{});
     char buffer[2048];
     for (std::int32_t code :
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 21, 22, 23, 24}) {
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24}) {
         std::int32_t size = sizeof buffer;
         ASSERT_EQ(engine->GetText(code, buffer, size), 0);
         EXPECT_GT(size, 0);

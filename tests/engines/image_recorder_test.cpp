@@ -6,6 +6,7 @@
 #include "engines/cd/cd_error_codes.h"
 #include "engines/cd/cue_sheet.h"
 #include "engines/cd/image_recorder.h"
+#include "engines/cd/image_verify.h"
 #include "engines/cd/system_cd_engine.h"
 #include "engines/tools/tool_process.h"
 #include "platform/message_boxes.h"
@@ -239,6 +240,59 @@ TEST_F(Recorder, EraseAndMediumAndRefusals) {
     EXPECT_EQ(boxes_.Texts()[0], "error: " + CdErrorText(kCdErrDiscsFolder));
 }
 
+TEST_F(Recorder, VerifyComparesTheRecordingWithTheImage) {
+    WriteOptions options;
+    options.verify = true;
+    options.speed = 8; // means nothing to a file
+    writer_->SetWriteOptions(options);
+    ASSERT_EQ(writer_->BurnCdImage(Image().cue, "GOOD"), 0);
+    ASSERT_TRUE(events_.WaitFor("burn-done"));
+    std::vector<std::string> events = events_.Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[events.size() - 3], "finalize");
+    EXPECT_EQ(events[events.size() - 2], "log Verify: the disc matches the image.");
+    EXPECT_EQ(events.back(), "burn-done ");
+    EXPECT_TRUE(ReadAll(Discs() + "/GOOD-1.bin") == ReadAll(Image().bin));
+    EXPECT_EQ(engine_->RecordedDiscPath(), Discs() + "/GOOD-1.cue");
+
+    // A recording damaged in the second track, as a bad write would leave it.
+    cdtest::EventLog damaged;
+    damaged.Attach(*engine_);
+    damaged.onFinalize = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(Discs())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".pellam-part-", 0) != 0 || !name.ends_with(".bin")) continue;
+            std::fstream f(e.path(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(460 * 2352 + 100);
+            f.put('\x5a');
+        }
+    };
+    ASSERT_EQ(writer_->BurnCdImage(Image().cue, "BAD"), 0);
+    ASSERT_TRUE(damaged.WaitFor("burn-done"));
+    events = damaged.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              "log Verify: track 2 differs from the image at sector 460.");
+    EXPECT_EQ(events.back(), "burn-done The written disc does not match the image.");
+    EXPECT_EQ(engine_->RecordedDiscPath(), "");
+}
+
+TEST_F(Recorder, SimulationWritesNothing) {
+    WriteOptions options;
+    options.simulate = true;
+    options.verify = true; // nothing to read back
+    writer_->SetWriteOptions(options);
+    ASSERT_EQ(writer_->BurnCdImage(Image().cue, "TRY"), 0);
+    ASSERT_TRUE(events_.WaitFor("burn-done"));
+    std::vector<std::string> events = events_.Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[events.size() - 3], "process 100.0");
+    EXPECT_EQ(events[events.size() - 2], "finalize");
+    EXPECT_EQ(events.back(), "burn-done ");
+    EXPECT_TRUE(DiscFiles().empty());
+    EXPECT_EQ(engine_->RecordedDiscPath(), "");
+}
+
 TEST(RecorderNames, StemsAndSheets) {
     struct Case {
         const char* label;
@@ -254,6 +308,9 @@ TEST(RecorderNames, StemsAndSheets) {
                             "    INDEX 01 00:00:00\r\nFILE \"b c.bin\" BINARY\r\n"
                             "  TRACK 02 MODE2/2352\r\n    INDEX 01 00:00:00\r\n";
     ASSERT_TRUE(ParseCueSheet(two, sheet));
+    ASSERT_EQ(sheet.tracks.size(), 2u);
+    EXPECT_EQ(sheet.tracks[1].number, 2);
+    EXPECT_EQ(sheet.tracks[1].file, 1u);
     EXPECT_EQ(sheet.files, (std::vector<std::string>{"a.bin", "b c.bin"}));
     EXPECT_EQ(RenameCueFiles(sheet, {"X-1.bin", "X-1-2.bin"}),
               "REM two\r\nFILE \"X-1.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
@@ -263,6 +320,47 @@ TEST(RecorderNames, StemsAndSheets) {
     EXPECT_FALSE(ParseCueSheet("FILE \"unterminated BINARY\n", sheet));
     EXPECT_EQ(ResolveCueFile("/job/VideoCD.cue", "VideoCD.bin"), "/job/VideoCD.bin");
     EXPECT_EQ(ResolveCueFile("/job/VideoCD.cue", "/abs.bin"), "/abs.bin");
+}
+
+TEST(RecorderVerify, SectorsAndTracks) {
+    // Two tracks in one file, the second from sector 2; the copy is changed per case.
+    cdtest::TempDir dir;
+    const std::string image = dir.File("image.bin"), copy = dir.File("copy.bin");
+    std::string sectors;
+    for (char c : {'a', 'b', 'c', 'd'})
+        sectors += std::string(kCdRawSectorSize, c);
+    testfiles::WriteAll(image, sectors);
+    CueSheet sheet;
+    ASSERT_TRUE(ParseCueSheet("FILE image.bin BINARY\n  TRACK 01 MODE2/2352\n"
+                              "    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+                              "    INDEX 00 00:00:01\n    INDEX 01 00:00:02\n",
+                              sheet));
+    struct Case {
+        const char* name;
+        std::string copy;
+        bool match;
+        std::string line;
+    } cases[] = {
+        {"the same", sectors, true, kVerifyMatchLine},
+        {"longer (run-out)", sectors + std::string(kCdRawSectorSize, 'z'), true, kVerifyMatchLine},
+        {"a byte of sector 1",
+         sectors.substr(0, kCdRawSectorSize + 7) + "#" + sectors.substr(kCdRawSectorSize + 8),
+         false, "Verify: track 1 differs from the image at sector 1."},
+        {"a byte of sector 3", sectors.substr(0, sectors.size() - 1) + "#", false,
+         "Verify: track 2 differs from the image at sector 3."},
+        {"cut short", sectors.substr(0, 2 * kCdRawSectorSize), false,
+         "Verify: the disc ends in track 2 at sector 2; the image holds 4 sectors."},
+    };
+    std::atomic<bool> abort{false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::WriteAll(copy, c.copy);
+        ImageVerifyResult result = VerifyImageCopy(sheet, {image}, {copy}, abort);
+        EXPECT_EQ(result.match, c.match);
+        EXPECT_EQ(result.line, c.line);
+    }
+    std::filesystem::remove(copy);
+    EXPECT_FALSE(VerifyImageCopy(sheet, {image}, {copy}, abort).match);
 }
 
 } // namespace
