@@ -36,10 +36,28 @@ bool FakeCdEngine::FireBurnDone(const char* errorText) {
     return true;
 }
 
-bool FakeCdEngine::FireEraseDone() {
+bool FakeCdEngine::FireEraseDone(int result) {
     if (!eraseDone_) return false;
-    eraseDone_(0, eraseDoneUser_);
+    eraseDone_(result, eraseDoneUser_);
     return true;
+}
+
+bool FakeCdEngine::FireLog(const std::string& line) {
+    if (!log_) return false;
+    log_(line.c_str(), logUser_);
+    return true;
+}
+
+std::int32_t FakeCdEngine::SetLogEventCallback(CdLogFn fn, void* user) {
+    log_ = fn;
+    logUser_ = user;
+    return 0;
+}
+
+std::vector<int> FakeCdEngine::WriteSpeeds() {
+    if (currentDevice < 0 || devices[currentDevice].text.empty()) return {};
+    auto it = writeSpeeds.find(devices[currentDevice].text[0]);
+    return it == writeSpeeds.end() ? std::vector<int>{} : it->second;
 }
 
 bool FakeCdEngine::FireScanProgress(float percent) {

@@ -37,6 +37,8 @@ class FakeCdEngine : public CdEngine {
     std::map<std::string, std::int32_t> failures;
     // Texts of GetText; codes without one read "engine error <code>".
     std::map<std::int32_t, std::string> texts;
+    // What WriteSpeeds reports while the device with this drive letter is selected.
+    std::map<char, std::vector<int>> writeSpeeds;
     // What RecordedDiscPath reports: the file a recorder device put the disc into.
     std::string recordedPath;
 
@@ -53,7 +55,8 @@ class FakeCdEngine : public CdEngine {
     bool FireProcess(float percent);
     bool FireFinalize();
     bool FireBurnDone(const char* errorText);
-    bool FireEraseDone();
+    bool FireEraseDone(int result = 0); // nonzero: the erase failed
+    bool FireLog(const std::string& line);
     bool FireScanProgress(float percent);
     bool FireScanDone(const std::string& path, bool invalid, int width, int height, int bitRate,
                       double frameRate);
@@ -82,6 +85,8 @@ class FakeCdEngine : public CdEngine {
     std::int32_t SetBurnDoneEventCallback(CdBurnDoneFn fn, void* user) override;
     std::int32_t SetEraseDoneEventCallback(CdEraseDoneFn fn, void* user) override;
     std::string RecordedDiscPath() const override { return recordedPath; }
+    std::vector<int> WriteSpeeds() override;
+    std::int32_t SetLogEventCallback(CdLogFn fn, void* user) override;
 
   private:
     std::int32_t Call(const std::string& name, const std::string& shown);
@@ -100,6 +105,8 @@ class FakeCdEngine : public CdEngine {
     void* burnDoneUser_ = nullptr;
     CdEraseDoneFn eraseDone_ = nullptr;
     void* eraseDoneUser_ = nullptr;
+    CdLogFn log_ = nullptr;
+    void* logUser_ = nullptr;
 };
 
 } // namespace engines
