@@ -618,6 +618,15 @@ struct DvdJobTest : JobTest {
         ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         EXPECT_EQ(mplex.Calls().size(), static_cast<std::size_t>(index + 1));
     }
+    // Start on the one opened file: demultiplexed, multiplexed and authored, the burn has begun.
+    void StartOneFileUpToTheBurn() {
+        mplex.script = {{{4096}, 0}};
+        job->OnStart();
+        DemuxAndMux(0);
+        ASSERT_TRUE(author.Succeed());
+        Pump();
+        ASSERT_EQ(job->Job().State(), JobState::Burning);
+    }
     void FinishBurn() {
         dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
         dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
@@ -1129,12 +1138,7 @@ TEST_F(DvdStopTest, AStopWhileAuthoringEndsDvdauthorAndLeavesNoSegments) {
 TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{4096}, 0}};
-    job->OnStart();
-    DemuxAndMux(0);
-    ASSERT_TRUE(author.Succeed());
-    Pump();
-    ASSERT_EQ(job->Job().State(), JobState::Burning);
+    ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Finalizing; }));
@@ -1250,12 +1254,7 @@ TEST_F(CdJobTest, StopWhileFinalizingIsRefusedWithTheReason) {
 TEST_F(DvdJobTest, StopWhileFinalizingIsRefusedWithTheReason) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{4096}, 0}};
-    job->OnStart();
-    DemuxAndMux(0);
-    ASSERT_TRUE(author.Succeed());
-    Pump();
-    ASSERT_EQ(job->Job().State(), JobState::Burning);
+    ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     ASSERT_TRUE(PumpUntil([&] { return job->View().startEnabled; }));
     boxes.meanwhile = [&] {
@@ -1280,12 +1279,8 @@ TEST_F(DvdJobTest, ASimulationAndAFailedEraseSayWhatHappened) {
     {
         Writer(engines::FakeDvdMedium::BlankDvdR());
         Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-        mplex.script = {{{4096}, 0}};
         job->writeOptions.simulate = true;
-        job->OnStart();
-        DemuxAndMux(0);
-        ASSERT_TRUE(author.Succeed());
-        Pump();
+        ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
         ASSERT_NO_FATAL_FAILURE(FinishBurn());
         std::vector<std::string> log = Log();
         EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
@@ -1296,13 +1291,14 @@ TEST_F(DvdJobTest, ASimulationAndAFailedEraseSayWhatHappened) {
     Writer(engines::FakeDvdMedium::DvdRwWithData());
     dvdEngine.failures["Erase"] = {1, 0, "blank failed"};
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    const std::size_t demuxed = mpgtx.demuxInputs.size();
     boxes.Answer(IDYES);
     job->OnStart();
     ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
     std::vector<std::string> log = Log();
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
               (std::vector<std::string>{"Failed to erase the disc.", "Failed!"}));
-    EXPECT_TRUE(mpgtx.demuxInputs.empty());
+    EXPECT_EQ(mpgtx.demuxInputs.size(), demuxed);
 }
 
 // The speed list offers the drive's own speed and what the selected writer reports; a speed
