@@ -24,6 +24,7 @@ std::uint32_t CBurnClock::TickMs() const {
 CBurnJob::CBurnJob(const CBurnClock& clock, bool dvd) : clock_(clock), dvd_(dvd) {
     view_.tempDriveEnabled = dvd;
     view_.dvdOptionsEnabled = dvd;
+    view_.cdDriverEnabled = !dvd;
 }
 
 void CBurnJob::Log(const std::string& text) {
@@ -55,6 +56,8 @@ void CBurnJob::EnableInputs(bool enable) {
         }
     }
     view_.writerListEnabled = enable;
+    view_.writeOptionsEnabled = enable;
+    view_.cdDriverEnabled = enable && !dvd_;
     // The label named the image's volume and its folder: a kept image keeps its label too, so
     // that a further copy is never recorded under a name the disc does not carry.
     view_.labelEnabled = enable && !imageReady_;
@@ -87,6 +90,7 @@ void CBurnJob::EndJobUi() {
 }
 
 void CBurnJob::MarkBurned() {
+    if (simulation_) return;
     burned_ = true;
     view_.cancelCaption = "Finish";
 }
@@ -166,7 +170,9 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         Log("Finalize the driver...");
         view_.bar = 100;
         SetStatus("Finalize the driver...");
-        view_.startEnabled = false;
+        // Stop stays pressable so that it can say why it is refused (RefuseFinalizingStop).
+        view_.startCaption = "Stop";
+        view_.startEnabled = true;
         break;
     case JobState::CreatingCueImage:
         Log("Creating the cue image...");
@@ -257,16 +263,31 @@ void CBurnJob::LogRecordedPath(const std::string& recordedPath) {
     if (!recordedPath.empty()) Log(kRecordedDiscLog + recordedPath);
 }
 
+void CBurnJob::LogBurnSucceeded(const std::string& recordedPath) {
+    if (simulation_) {
+        Log(kSimulationDoneLog);
+        LogDone();
+        SetStatus(kSimulationDoneLog);
+        return;
+    }
+    Log("Burned the disc successfully.");
+    LogRecordedPath(recordedPath);
+    LogDone();
+    SetStatus("Burn the disc successfully.");
+}
+
+void CBurnJob::RefuseFinalizingStop(platform::MessageBoxes& messages) {
+    messages.Show(kFinalizingStopMessage, kWriterBoxCaption,
+                  platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
 void CBurnJob::OnCdBurnDone(const char* errorText, const std::string& recordedPath) {
     if (errorText && *errorText) {
         Log(errorText);
         Log("Failed!");
         SetStatus(errorText);
     } else {
-        Log("Burned the disc successfully.");
-        LogRecordedPath(recordedPath);
-        LogDone();
-        SetStatus("Burn the disc successfully.");
+        LogBurnSucceeded(recordedPath);
     }
     SetState(JobState::BurnEnded, false);
 }
@@ -278,8 +299,12 @@ void CBurnJob::BurnReadyImage(CdWriter& writer, platform::SlowWork* slow,
     SetState(result == kCdWriterOk ? JobState::Burning : JobState::BurnFailed, false);
 }
 
-bool CBurnJob::OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
-                             platform::SlowWork* slow) {
+bool CBurnJob::OnCdEraseDone(bool failed, CdWriter& writer, const std::string& cuePath,
+                             const std::string& label, platform::SlowWork* slow) {
+    if (failed) {
+        SetState(JobState::EraseFailed, false);
+        return false;
+    }
     SetState(JobState::Erased, false);
     if (stopPending_) {
         EndStopped();
@@ -326,12 +351,15 @@ CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
     switch (state_) {
     case JobState::CreatingCueImage:
         return CdStartResult::CancelRequested;
+    case JobState::Finalizing:
+        // The question was asked while burning; the engine has gone on to finalize meanwhile.
+        RefuseFinalizingStop(p.messages);
+        return CdStartResult::Stopped;
     case JobState::Erasing:
         // The engine's erase-done event follows an abort as after a whole erase.
         stopPending_ = true;
         [[fallthrough]];
-    case JobState::Burning:
-    case JobState::Finalizing: {
+    case JobState::Burning: {
         std::int32_t r = 0;
         AskDrive(p.slowWork, [&] { r = p.writer.AbortCd(); });
         if (r) p.writer.ShowEngineError(r);
@@ -344,6 +372,10 @@ CdStartResult CBurnJob::StopRunningStage(CdStartPieces& p) {
 
 CdStartResult CBurnJob::OnStartCd(CdStartPieces& p) {
     const unsigned okCancelInfo = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
+    if (state_ == JobState::Finalizing) {
+        RefuseFinalizingStop(p.messages);
+        return CdStartResult::Stopped;
+    }
     if (state_ == JobState::Burning || state_ == JobState::CreatingCueImage) {
         // The question is modal but the job is not held: its events go on arriving meanwhile.
         const char* question =

@@ -52,6 +52,8 @@ struct BurnJobView {
     bool dvdOptionsEnabled = false;  // radios and check box 1051-1055, text 1059
     bool writerListEnabled = true;   // list 1020
     bool labelEnabled = true;        // edit 1023
+    bool writeOptionsEnabled = true; // speed, simulation, eject and verify
+    bool cdDriverEnabled = true;     // VCD and SVCD only
 
     std::string prompt = kPromptStart; // text 1042
     bool promptVisible = true;
@@ -77,6 +79,14 @@ inline constexpr char kAbortBuildQuestion[] =
 // Beside "Burned the disc successfully." when the Image Recorder recorded the disc into a file.
 inline constexpr char kRecordedDiscLog[] = "The disc was recorded into: ";
 inline constexpr char kAbortedByUserLog[] = "Aborted by user.";
+// In place of "Burned the disc successfully." (log and status) when the burn was a simulation.
+inline constexpr char kSimulationDoneLog[] =
+    "Simulation finished: nothing was written to the disc.";
+// Stop pressed (or a stop question answered) while the disc is finalized: an interrupted
+// finalization leaves a disc no player reads, so the job is left to end by itself.
+inline constexpr char kFinalizingStopMessage[] =
+    "The disc is being finalized and cannot be stopped now:\na half-finalized disc is "
+    "unusable.\n\nThe job ends by itself when the writer has finished.";
 inline constexpr char kNoWriterMessage[] = "Can't find writer with burning capabilities.";
 inline constexpr char kNoDiscMessage[] =
     "No disc in the writer.\nPlease insert a blank disc into the writer.";
@@ -146,7 +156,13 @@ class CBurnJob {
     // Ends the job as stopped by the user; the caption says what Start does next.
     void EndStopped();
 
-    // A burn was accepted; the dialog now closes the program with Finish.
+    // Whether the job that begins now only simulates its burn (set at each Start): then nothing
+    // counts as burned and the end says that nothing was written.
+    void SetSimulation(bool on) { simulation_ = on; }
+    bool Simulation() const { return simulation_; }
+
+    // A burn was accepted; the dialog now closes the program with Finish. Nothing for a
+    // simulation: no disc was made.
     void MarkBurned();
     bool Burned() const { return burned_; }
     // Logs "Done!": the disc was made. Succeeded() holds from then until the next job begins.
@@ -168,15 +184,18 @@ class CBurnJob {
     void OnCdProcess(float percent);
     void OnCdFinalize() { SetState(JobState::Finalizing, false); }
     void OnCdBurnDone(const char* errorText, const std::string& recordedPath = {});
-    // The line that says where the Image Recorder put the disc.
-    void LogRecordedPath(const std::string& recordedPath);
+    // The end of a burn the engine reported as good (CD and DVD): the log lines, "Done!" and the
+    // status; a simulation says that nothing was written.
+    void LogBurnSucceeded(const std::string& recordedPath);
+    // Stop while finalizing: the box that says why not; the job goes on.
+    void RefuseFinalizingStop(platform::MessageBoxes& messages);
 
     // The erase finished: the ready image is burned at once. Returns true when the image is still
     // to be built instead; then the caller starts the build and enters CreatingCueImage, or
-    // CueImageFailed when it cannot start. A stop asked for meanwhile ends the job here instead.
-    // The burn is started through slow.
-    bool OnCdEraseDone(CdWriter& writer, const std::string& cuePath, const std::string& label,
-                       platform::SlowWork* slow = nullptr);
+    // CueImageFailed when it cannot start. A failed erase (the engine has logged why) or a stop
+    // asked for meanwhile ends the job here instead. The burn is started through slow.
+    bool OnCdEraseDone(bool failed, CdWriter& writer, const std::string& cuePath,
+                       const std::string& label, platform::SlowWork* slow = nullptr);
     // Message 1804 from the build thread: started (nonzero started) or ended with the builder's
     // result; a good image is burned at once, through slow.
     void OnBuildState(bool started, long result, CdWriter& writer, const std::string& cuePath,
@@ -188,6 +207,7 @@ class CBurnJob {
   private:
     void EndJob(const char* caption, bool startEnabled);
     void LogFailureDetail();
+    void LogRecordedPath(const std::string& recordedPath);
     const char* EndPrompt() const;
     CdStartResult RefuseDisc(CdStartPieces& pieces, const char* message);
     CdStartResult StopRunningStage(CdStartPieces& pieces);
@@ -203,6 +223,7 @@ class CBurnJob {
     bool imageReady_ = false;
     int eraseTicks_ = 0;
     bool stopPending_ = false;
+    bool simulation_ = false;
     std::string failureDetail_;
     std::uint32_t startTick_ = 0;
 };

@@ -17,6 +17,8 @@ namespace {
 
 const char kSection[] = "Vandrel";
 const char kMainSection[] = "main";
+const char kWriterSection[] = "Writer";
+const char kCdDriverKey[] = "CdDriver";
 
 static_assert(sizeof BurnSettings::outputFolder > BurnSettings::kFolderChars);
 static_assert(sizeof BurnSettings::tempFolder > BurnSettings::kFolderChars);
@@ -79,6 +81,8 @@ void BurnSettings::Load(const std::string& path) {
         CopyFolder(outputFolder, DefaultOutputFolder());
     if (!CopyFolder(tempFolder, ini.GetString(kSection, "TempFolder", ""))) tempFolder[0] = '\0';
     tvType = ini.GetInt(kMainSection, "TVType", 0);
+    cdDriver = engines::CdDriver::GenericMmcRaw;
+    engines::ParseCdDriver(ini.GetString(kWriterSection, kCdDriverKey, ""), cdDriver);
     m_bLoaded = true;
 }
 
@@ -98,5 +102,6 @@ bool BurnSettings::Save(const std::string& path) const {
     ini.Set(kSection, "AspectRatio", FormatInt(aspectRatio));
     ini.Set(kSection, "LetterBox", FormatInt(letterBox));
     ini.Set(kMainSection, "TVType", FormatInt(tvType));
+    ini.Set(kWriterSection, kCdDriverKey, std::string(engines::CdDriverName(cdDriver)));
     return ini.Save(path);
 }

@@ -9,6 +9,7 @@
 #include "platform/temp_folder.h"
 #include "support/regular_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -20,9 +21,9 @@ namespace {
 enum : unsigned {
     kMsgCdProcess = 0x8101, // wParam: the percent's bits
     kMsgCdFinalize,
-    kMsgCdBurnDone, // the text waits in burnDoneTexts_
-    kMsgCdEraseDone,
-    kMsgEngineLog, // the line waits in engineLog_
+    kMsgCdBurnDone,  // the text waits in burnDoneTexts_
+    kMsgCdEraseDone, // wParam: nonzero when the erase failed
+    kMsgEngineLog,   // the line waits in engineLog_
 };
 
 // Stored by the build thread before its first message; the dialog's dispatch compares with it.
@@ -204,6 +205,8 @@ void CStartBurningJob::OnInitDialog(const std::vector<platform::Drive>& drives) 
         }
     });
     writers = std::move(found);
+    writeOptions.cdDriver = s_.settings.cdDriver;
+    AskWriteSpeeds();
     label = s_.discMode == DISC_DVD ? "My DVD" : s_.discMode == DISC_SVCD ? "My SVCD" : "My VCD";
     outputFolder = s_.settings.outputFolder;
 }
@@ -263,6 +266,52 @@ void CStartBurningJob::OnOutputFolderChosen(const std::string& folder) {
     s_.settings.SetOutputFolder(outputFolder);
 }
 
+void CStartBurningJob::AskWriteSpeeds() {
+    std::vector<int> speeds;
+    if (dvd_) {
+        const DvdWriterEntry* w = nullptr;
+        if (SelectedDvdWriter(w))
+            platform::RunSlow(s_.slowWork, [&] { speeds = dvdWriter_->WriteSpeeds(*w); });
+    } else if (cdWriter_ && writers.GetCount() > 0) {
+        const int row = writers.GetCurSel();
+        const std::string& entry = writers.rows[row >= 0 ? row : 0];
+        if (!entry.empty())
+            platform::RunSlow(s_.slowWork, [&] { speeds = cdWriter_->WriteSpeeds(entry[0]); });
+    }
+    writeSpeeds = std::move(speeds);
+    if (std::find(writeSpeeds.begin(), writeSpeeds.end(), writeOptions.speed) == writeSpeeds.end())
+        writeOptions.speed = engines::kDriveOwnSpeed;
+}
+
+void CStartBurningJob::OnWriterChosen(int row) {
+    if (row == writers.GetCurSel()) return;
+    writers.SetCurSel(row);
+    AskWriteSpeeds();
+}
+
+std::vector<std::string> CStartBurningJob::SpeedRows() const {
+    std::vector<std::string> rows{kDriveOwnSpeedRow};
+    for (int speed : writeSpeeds)
+        rows.push_back(std::to_string(speed) + "x");
+    return rows;
+}
+
+int CStartBurningJob::SpeedRow() const {
+    auto it = std::find(writeSpeeds.begin(), writeSpeeds.end(), writeOptions.speed);
+    return it == writeSpeeds.end() ? 0 : static_cast<int>(it - writeSpeeds.begin()) + 1;
+}
+
+void CStartBurningJob::OnSpeedChosen(int row) {
+    writeOptions.speed = row > 0 && row <= static_cast<int>(writeSpeeds.size())
+                             ? writeSpeeds[static_cast<std::size_t>(row - 1)]
+                             : engines::kDriveOwnSpeed;
+}
+
+void CStartBurningJob::OnCdDriverChosen(engines::CdDriver driver) {
+    writeOptions.cdDriver = driver;
+    s_.settings.cdDriver = driver;
+}
+
 bool CStartBurningJob::BuildRunning() const {
     return build_ && !build_->ended;
 }
@@ -293,6 +342,8 @@ void CStartBurningJob::TakeValues() {
 void CStartBurningJob::OnStart() {
     ++entryDepth_;
     TakeValues();
+    // A press while the job runs is a Stop: the running burn keeps what it began with.
+    if (!job_.Running()) job_.SetSimulation(writeOptions.simulate);
     if (cdWriter_) cdWriter_->SetWriteOptions(writeOptions);
     if (dvdWriter_) dvdWriter_->SetWriteOptions(writeOptions);
     if (dvd_)
@@ -323,8 +374,10 @@ void CStartBurningJob::OnStartCd() {
     if (!cdWriter_) return;
     CdStartPieces pieces{*cdWriter_, writers,       s_.messages,
                          values_,    s_.folderHost, driveWork_.get()};
-    stopQuestionOpen_ =
-        job_.State() == JobState::Burning || job_.State() == JobState::CreatingCueImage;
+    // The refusal while finalizing closes with the job as the stop questions do.
+    stopQuestionOpen_ = job_.State() == JobState::Burning ||
+                        job_.State() == JobState::CreatingCueImage ||
+                        job_.State() == JobState::Finalizing;
     CdStartResult result = job_.OnStartCd(pieces);
     stopQuestionOpen_ = false;
     switch (result) {
@@ -491,8 +544,10 @@ void CStartBurningJob::OnEngineLog(const std::string& line) {
     if (!platform::PostMessage(this, kMsgEngineLog, 0, 0)) OnMessage(kMsgEngineLog, 0, 0);
 }
 
-void CStartBurningJob::OnCdEraseDone() {
-    if (!platform::PostMessage(this, kMsgCdEraseDone, 0, 0)) OnMessage(kMsgCdEraseDone, 0, 0);
+void CStartBurningJob::OnCdEraseDone(bool failed) {
+    const platform::WPARAM wParam = failed ? 1 : 0;
+    if (!platform::PostMessage(this, kMsgCdEraseDone, wParam, 0))
+        OnMessage(kMsgCdEraseDone, wParam, 0);
 }
 
 // ---- DVD ----
@@ -538,9 +593,12 @@ void CStartBurningJob::StopDvdStage() {
         if (stages_) stages_->RequestDemuxAbort();
         break;
     case JobState::Burning:
-    case JobState::Finalizing:
         if (dvdWriter_) job_.AskDrive(driveWork_.get(), [&] { dvdWriter_->AbortDvdBurn(); });
         job_.Log("Aborted by user");
+        break;
+    case JobState::Finalizing:
+        // The question was asked while writing; the writer has gone on to finalize meanwhile.
+        job_.RefuseFinalizingStop(s_.messages);
         break;
     case JobState::Multiplexing:
         job_.RequestStopAtStageEnd();
@@ -559,6 +617,12 @@ void CStartBurningJob::StopDvdStage() {
 void CStartBurningJob::OnStartDvd() {
     const unsigned okCancel = platform::MB_OKCANCEL | platform::MB_ICONINFORMATION;
     const JobState state = job_.State();
+    if (state == JobState::Finalizing) {
+        stopQuestionOpen_ = true;
+        job_.RefuseFinalizingStop(s_.messages);
+        stopQuestionOpen_ = false;
+        return;
+    }
     if (state == JobState::Demultiplexing || state == JobState::Multiplexing ||
         state == JobState::Authoring || state == JobState::Burning) {
         // The job goes on while the question is open.
@@ -669,10 +733,7 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
         job_.SetState(JobState::BurnFailed, false);
         break;
     case kDvdBurnSucceeded:
-        job_.Log("Burned the disc successfully.");
-        if (dvdWriter_) job_.LogRecordedPath(dvdWriter_->RecordedPath());
-        job_.LogDone();
-        job_.SetStatus("Burn the disc successfully.");
+        job_.LogBurnSucceeded(dvdWriter_ ? dvdWriter_->RecordedPath() : std::string());
         job_.SetState(JobState::BurnEnded, false);
         break;
     default:
@@ -776,8 +837,8 @@ void CStartBurningJob::HandleMessage(unsigned message, platform::WPARAM wParam,
         break;
     }
     case kMsgCdEraseDone:
-        if (cdWriter_ &&
-            job_.OnCdEraseDone(*cdWriter_, values_.cuePath, values_.label, driveWork_.get())) {
+        if (cdWriter_ && job_.OnCdEraseDone(wParam != 0, *cdWriter_, values_.cuePath, values_.label,
+                                            driveWork_.get())) {
             if (MakeXmlAndStartBuild() == 0)
                 job_.SetState(JobState::CreatingCueImage, false);
             else

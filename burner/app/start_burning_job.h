@@ -32,6 +32,9 @@ class PrivateTempFolder;
 constexpr unsigned WM_BUILD_STATE = 1804; // the build thread: wParam 1 started, 0 ended
 inline constexpr char kBuildMessageName[] = "msg_QuvoDiscBuilder";
 
+// Row 0 of the write speed list.
+inline constexpr char kDriveOwnSpeedRow[] = "Drive's own";
+
 // The build thread's own result when it could not run the builder: no message to talk through.
 constexpr long kBuildThreadNoMessage = 103;
 
@@ -82,6 +85,15 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void OnLetterBox(bool on);
     // The folder the user chose with Select; nothing for an empty one.
     void OnOutputFolderChosen(const std::string& folder);
+    // Another writer chosen: its write speeds are asked for; a chosen speed it does not offer
+    // goes back to the drive's own.
+    void OnWriterChosen(int row);
+    // The speed list: row 0 is the drive's own speed, row n the n-th of writeSpeeds.
+    std::vector<std::string> SpeedRows() const;
+    int SpeedRow() const;
+    void OnSpeedChosen(int row);
+    // The CD driver, kept in the settings.
+    void OnCdDriverChosen(engines::CdDriver driver);
 
     // The controls' values the dialog edits.
     std::string label;
@@ -90,6 +102,8 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     bool letterBox = false;
     // Speed, simulation, eject, verify and the CD driver; handed to the writers at each Start.
     engines::WriteOptions writeOptions;
+    // The selected writer's write speeds (x-factors, ascending); empty when it reports none.
+    std::vector<int> writeSpeeds;
     WriterCombo writers;
     TempDriveList tempDrives;
 
@@ -135,7 +149,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void OnCdProcess(float percent) override;
     void OnCdFinalize() override;
     void OnCdBurnDone(const char* errorText) override;
-    void OnCdEraseDone() override;
+    void OnCdEraseDone(bool failed) override;
     void OnEngineLog(const std::string& line) override;
 
     // The listed files' TV type (0 NTSC, 1 PAL) and aspect (0 4:3, 1 16:9); -1 when not known
@@ -157,6 +171,7 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void StartDemuxJob(bool beginJob);
     bool SelectedDvdWriter(const DvdWriterEntry*& writer) const;
     void TakeValues();
+    void AskWriteSpeeds();
     void HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);
     void OnBuildState(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnBuildLog(platform::WPARAM wParam, platform::LPARAM lParam);

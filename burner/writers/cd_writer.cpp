@@ -26,8 +26,8 @@ void OnFinalizeEvent(void* user) {
 void OnBurnDoneEvent(const char* errorText, void* user) {
     HostOf(user)->OnCdBurnDone(errorText);
 }
-void OnEraseDoneEvent(int, void* user) {
-    HostOf(user)->OnCdEraseDone();
+void OnEraseDoneEvent(int result, void* user) {
+    HostOf(user)->OnCdEraseDone(result != 0);
 }
 void OnLogEvent(const char* line, void* user) {
     if (line) HostOf(user)->OnEngineLog(line);
@@ -97,6 +97,11 @@ void CdWriter::FillCdWriterList(WriterCombo& list) {
 
 std::int32_t CdWriter::SelectCdWriter(char driveLetter) {
     return engine_.SetDevice(driveLetter);
+}
+
+std::vector<int> CdWriter::WriteSpeeds(char driveLetter) {
+    if (engine_.SetDevice(driveLetter) != 0) return {};
+    return engine_.WriteSpeeds();
 }
 
 std::int32_t CdWriter::GetCdMedium(CdMediumInfo& info) {

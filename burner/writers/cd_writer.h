@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The Start Burning dialog as the CD writer sees it. The four events arrive on a thread of the
 // engine's choosing.
@@ -25,7 +26,8 @@ class CdWriterHost {
     virtual void OnCdProcess(float percent) = 0;
     virtual void OnCdFinalize() = 0;
     virtual void OnCdBurnDone(const char* errorText) = 0;
-    virtual void OnCdEraseDone() = 0;
+    // failed: the engine could not erase the disc (it has logged why through OnEngineLog).
+    virtual void OnCdEraseDone(bool failed) = 0;
     // A line of the engine's own for the log (a tool's warning, a verify result), from the
     // engine's thread like the events above.
     virtual void OnEngineLog(const std::string& line) { LogLine(line); }
@@ -41,7 +43,7 @@ class NullCdWriterHost : public CdWriterHost {
     void OnCdProcess(float) override {}
     void OnCdFinalize() override {}
     void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
+    void OnCdEraseDone(bool) override {}
 };
 
 // What the writer's own operations return; a failure has already been shown to the user.
@@ -73,6 +75,9 @@ class CdWriter {
     // decides.
     [[nodiscard]] std::int32_t AbortCd();
     void EjectCd();
+    // The write speeds the writer with this drive letter reports (x-factors, ascending); empty
+    // when it reports none or cannot be selected. Nothing is shown to the user.
+    std::vector<int> WriteSpeeds(char driveLetter);
 
     // The user's write options, handed to the engine before each erase and burn.
     void SetWriteOptions(const engines::WriteOptions& options) { writeOptions_ = options; }

@@ -232,6 +232,20 @@ void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std
     finish();
 }
 
+std::vector<int> DvdWriter::WriteSpeeds(const DvdWriterEntry& w) {
+    if (engine_.UpStart() != 0) return {};
+    DvdCallContext ctx;
+    DvdDevice* device = nullptr;
+    std::vector<int> speeds;
+    if (engine_.Create(&device, ctx, nullptr, nullptr, AddressOf(w.port, w.bus, w.targetId, w.lun),
+                       kDvdCreateForDiscCheck) == 0 &&
+        device)
+        speeds = engine_.WriteSpeeds(device, ctx);
+    if (device) engine_.ReleaseDevice(&device);
+    engine_.ShutDown();
+    return speeds;
+}
+
 // --- threads -------------------------------------------------------------------------------
 
 void DvdWriter::Start(Operation op, std::int32_t (DvdWriter::*body)(), unsigned failMessage,

@@ -77,6 +77,9 @@ class DvdWriter {
     void StartDvdBurn(platform::HWND window, const std::string& folder, const std::string& label,
                       std::uint32_t port, std::uint32_t bus, std::uint32_t targetId,
                       std::uint32_t lun);
+    // The write speeds the writer reports for its disc (x-factors, ascending); empty when it
+    // reports none or cannot be opened. Nothing is shown to the user.
+    std::vector<int> WriteSpeeds(const DvdWriterEntry& writer);
     // Where the last successful write went when the writer records into a file (the Image
     // Recorder), else empty.
     std::string RecordedPath() const;

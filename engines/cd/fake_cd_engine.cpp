@@ -48,6 +48,12 @@ bool FakeCdEngine::FireLog(const std::string& line) {
     return true;
 }
 
+std::vector<int> FakeCdEngine::WriteSpeeds() {
+    if (currentDevice < 0 || devices[currentDevice].text.empty()) return {};
+    auto it = writeSpeeds.find(devices[currentDevice].text[0]);
+    return it == writeSpeeds.end() ? std::vector<int>{} : it->second;
+}
+
 bool FakeCdEngine::FireScanProgress(float percent) {
     if (!scanProgress_) return false;
     scanProgress_(percent, 0, scanProgressUser_);

@@ -37,6 +37,8 @@ class FakeCdEngine : public CdEngine {
     std::map<std::string, std::int32_t> failures;
     // Texts of GetText; codes without one read "engine error <code>".
     std::map<std::int32_t, std::string> texts;
+    // What WriteSpeeds reports while the device with this drive letter is selected.
+    std::map<char, std::vector<int>> writeSpeeds;
     // What RecordedDiscPath reports: the file a recorder device put the disc into.
     std::string recordedPath;
 
@@ -95,6 +97,7 @@ class FakeCdEngine : public CdEngine {
         return 0;
     }
     WriteOptions writeOptions; // the last ones handed over
+    std::vector<int> WriteSpeeds() override;
 
   private:
     std::int32_t Call(const std::string& name, const std::string& shown);

@@ -303,6 +303,13 @@ std::uint32_t FakeDvdEngine::ProbeSupportedWriteModes(DvdDevice*, DvdCallContext
     return Role("ProbeSupportedWriteModes", &ctx);
 }
 
+std::vector<int> FakeDvdEngine::WriteSpeeds(DvdDevice* device, DvdCallContext&) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = devicesOpen_.find(device);
+    if (it == devicesOpen_.end() || it->second->device < 0) return {};
+    return writeSpeeds;
+}
+
 std::int32_t FakeDvdEngine::GetDiscType(DvdDevice* device) {
     Log("GetDiscType");
     const FakeDvdMedium* m = MediumOf(device);

@@ -59,6 +59,7 @@ class FakeDvdEngine : public DvdEngine {
     std::set<std::string> refusedFiles; // file nodes refused although the file exists
     std::int32_t bupSupported = 1;
     std::int32_t taoSupported = 1;
+    std::vector<int> writeSpeeds; // what WriteSpeeds reports for an open device
 
     // The write: steps are taken in order while TrackAtOnceFromTree runs; it waits for more while
     // the script is empty. kAwaitAbort waits until Abort is called, then returns the abort code.
@@ -118,6 +119,7 @@ class FakeDvdEngine : public DvdEngine {
     std::uint32_t AddDirectoryNode(const char* name, int id, DvdTreeNode* parent,
                                    DvdTreeNode** node) override;
     void ReleaseNodes(DvdTreeNode** nodes, int count) override;
+    std::vector<int> WriteSpeeds(DvdDevice* device, DvdCallContext& ctx) override;
 
   private:
     void Log(const std::string& call);

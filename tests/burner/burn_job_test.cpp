@@ -78,8 +78,8 @@ const StateCase kStates[] = {
     {JobState::BurnEnded, "Burn", true, true, nullptr, 0, {}, true, JobState::Idle},
     {JobState::BurnFailed, "Burn", true, true, nullptr, 0, {"Failed!"}, true, JobState::Idle},
     {JobState::Finalizing,
-     nullptr,
-     false,
+     "Stop",
+     true,
      {},
      "Finalize the driver...",
      100,
@@ -428,6 +428,33 @@ TEST(BurnJob, CdBurnDoneEndsTheJobEitherWay) {
     }
 }
 
+// A simulation writes nothing: its end says so, and no burned disc is claimed (Cancel stays
+// Cancel, the prompt offers a first copy, the program does not close). A failure reads as any.
+TEST(BurnJob, ASimulatedBurnSaysNothingWasWritten) {
+    struct Case {
+        const char* errorText;
+        std::vector<std::string> log;
+        const char* status;
+    } cases[] = {
+        {nullptr, {"Burning...", kSimulationDoneLog, "Done!"}, kSimulationDoneLog},
+        {"Write error", {"Burning...", "Write error", "Failed!"}, "Write error"},
+    };
+    for (const Case& c : cases) {
+        FixedClock clock;
+        CBurnJob job(clock, false);
+        job.SetImageReady();
+        job.SetSimulation(true);
+        job.MarkBurned();
+        job.SetState(JobState::Burning, true);
+        job.OnCdBurnDone(c.errorText, "/home/user/Pellam/discs/My_VCD-1.cue");
+        EXPECT_EQ(LogTexts(job.View().log), c.log);
+        EXPECT_EQ(job.View().status, c.status);
+        EXPECT_FALSE(job.Burned());
+        EXPECT_EQ(job.View().cancelCaption, "Cancel");
+        EXPECT_EQ(job.View().prompt, kPromptBurn);
+    }
+}
+
 // The VCD and SVCD Start with a fake engine, recorded boxes and a real job folder.
 class StartRig : public CdWriterHost, public CJobFolderHost {
   public:
@@ -461,7 +488,7 @@ class StartRig : public CdWriterHost, public CJobFolderHost {
     void OnCdProcess(float) override {}
     void OnCdFinalize() override {}
     void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
+    void OnCdEraseDone(bool) override {}
     // CJobFolderHost
     void ShowMessage(const std::string& text) override { folderMessages.push_back(text); }
     void Log(const std::string& text) override { job.Log(text); }
@@ -835,7 +862,7 @@ TEST(BurnJobStart, EraseDoneGoesOnWithTheJob) {
     {
         StartRig rig;
         rig.job.SetState(JobState::Erasing, true);
-        EXPECT_TRUE(rig.job.OnCdEraseDone(rig.writer, "/job/VideoCD.cue", "My VCD"));
+        EXPECT_TRUE(rig.job.OnCdEraseDone(false, rig.writer, "/job/VideoCD.cue", "My VCD"));
         EXPECT_EQ(rig.Log(), (std::vector<std::string>{"Erasing the disc...",
                                                        "Erased the disc successfully."}));
         EXPECT_FALSE(rig.Called("Burn"));
@@ -845,10 +872,30 @@ TEST(BurnJobStart, EraseDoneGoesOnWithTheJob) {
         StartRig rig;
         rig.job.SetImageReady();
         rig.job.SetState(JobState::Erasing, true);
-        EXPECT_FALSE(rig.job.OnCdEraseDone(rig.writer, "/job/VideoCD.cue", "My VCD"));
+        EXPECT_FALSE(rig.job.OnCdEraseDone(false, rig.writer, "/job/VideoCD.cue", "My VCD"));
         EXPECT_TRUE(rig.Called("AddFile(/job/VideoCD.cue)"));
         EXPECT_EQ(rig.job.State(), JobState::Burning);
         EXPECT_EQ(rig.Log().back(), "Burning...");
+    }
+}
+
+// The engine could not blank the disc: the job ends there, with the image ready or not, and
+// never goes on to build or burn.
+TEST(BurnJobStart, AFailedEraseEndsTheJob) {
+    for (bool imageReady : {false, true}) {
+        SCOPED_TRACE(imageReady ? "image ready" : "no image yet");
+        StartRig rig;
+        if (imageReady) rig.job.SetImageReady();
+        rig.job.SetState(JobState::Erasing, true);
+        EXPECT_FALSE(rig.job.OnCdEraseDone(true, rig.writer, "/job/VideoCD.cue", "My VCD"));
+        EXPECT_EQ(rig.Log(), (std::vector<std::string>{"Erasing the disc...",
+                                                       "Failed to erase the disc.", "Failed!"}));
+        EXPECT_EQ(rig.job.View().status, "Failed to erase the disc.");
+        EXPECT_FALSE(rig.Called("Burn"));
+        EXPECT_FALSE(rig.job.Running());
+        EXPECT_FALSE(rig.job.View().eraseTimer);
+        EXPECT_EQ(rig.job.View().startCaption, "Start");
+        EXPECT_TRUE(rig.job.View().startEnabled);
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(Settings, FreshObjectIsEmptyAndZero) {
     EXPECT_FALSE(s.Loaded());
 }
 
-TEST_F(Settings, WithoutAFileTheDefaultsAreUsedAndAllFiveKeysWritten) {
+TEST_F(Settings, WithoutAFileTheDefaultsAreUsedAndAllKeysWritten) {
     EXPECT_EQ(BurnSettings::FilePath(), m_path);
     BurnSettings s;
     s.Load();
@@ -78,7 +78,9 @@ TEST_F(Settings, WithoutAFileTheDefaultsAreUsedAndAllFiveKeysWritten) {
                                    "AspectRatio=0\r\n"
                                    "LetterBox=1\r\n"
                                    "[main]\r\n"
-                                   "TVType=0\r\n");
+                                   "TVType=0\r\n"
+                                   "[Writer]\r\n"
+                                   "CdDriver=generic-mmc-raw\r\n");
 }
 
 TEST_F(Settings, ReadsEachKeyFromItsOwnSection) {
@@ -100,6 +102,44 @@ TEST_F(Settings, ReadsEachKeyFromItsOwnSection) {
         EXPECT_EQ(s.letterBox, c.letterBox) << c.file;
         EXPECT_EQ(s.tvType, c.tv) << c.file;
     }
+}
+
+// The CD driver is a name: anything but the two drivers reads as the raw one, which a Save then
+// writes back; the five older keys never move for it.
+TEST_F(Settings, CdDriverReadsOnlyTheTwoDriversAndComesBackFromASave) {
+    struct Case {
+        const char* file;
+        engines::CdDriver driver;
+    } cases[] = {
+        {"[Writer]\nCdDriver=generic-mmc\n", engines::CdDriver::GenericMmc},
+        {"[writer]\r\ncddriver=generic-mmc\r\n", engines::CdDriver::GenericMmc},
+        {"[Writer]\nCdDriver=generic-mmc-raw\n", engines::CdDriver::GenericMmcRaw},
+        {"[Writer]\nCdDriver=GENERIC-MMC\n", engines::CdDriver::GenericMmcRaw},
+        {"[Writer]\nCdDriver=generic-mmc-cooked\n", engines::CdDriver::GenericMmcRaw},
+        {"[Vandrel]\nCdDriver=generic-mmc\n", engines::CdDriver::GenericMmcRaw},
+        {"[Writer]\nCdDriver=\n", engines::CdDriver::GenericMmcRaw},
+    };
+    for (const Case& c : cases) {
+        Seed(c.file);
+        BurnSettings s;
+        s.cdDriver = engines::CdDriver::GenericMmc; // what Load must replace
+        s.Load();
+        EXPECT_EQ(s.cdDriver, c.driver) << c.file;
+    }
+    Seed("[Vandrel]\nLetterBox=0\n");
+    BurnSettings s;
+    s.Load();
+    s.cdDriver = engines::CdDriver::GenericMmc;
+    ASSERT_TRUE(s.Save());
+    BurnSettings back;
+    back.Load();
+    EXPECT_EQ(back.cdDriver, engines::CdDriver::GenericMmc);
+    EXPECT_EQ(back.letterBox, 0);
+    back.cdDriver = engines::CdDriver::GenericMmcRaw;
+    ASSERT_TRUE(back.Save());
+    BurnSettings again;
+    again.Load();
+    EXPECT_EQ(again.cdDriver, engines::CdDriver::GenericMmcRaw);
 }
 
 TEST_F(Settings, ValuesOutsideTheirMeaningsAreKept) {
@@ -126,7 +166,8 @@ TEST_F(Settings, SaveKeepsEverythingElseInTheFile) {
     EXPECT_EQ(ReadAll(m_path), "; written by hand\r\n[Other]\r\nKey=value\r\n\r\n"
                                "[Vandrel]\r\nOutputFolder=/media/Фильмы & \"Tom's\"/\r\nExtra=1\r\n"
                                "TempFolder=/data/tmpPellam/\r\nAspectRatio=0\r\nLetterBox=1\r\n\r\n"
-                               "[main]\r\nAppVer=6.0\r\nTVType=1\r\n");
+                               "[main]\r\nAppVer=6.0\r\nTVType=1\r\n"
+                               "[Writer]\r\nCdDriver=generic-mmc-raw\r\n");
     BurnSettings back;
     back.Load();
     EXPECT_STREQ(back.outputFolder, "/media/Фильмы & \"Tom's\"/");

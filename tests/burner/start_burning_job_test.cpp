@@ -618,6 +618,15 @@ struct DvdJobTest : JobTest {
         ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::Multiplexing; }));
         EXPECT_EQ(mplex.Calls().size(), static_cast<std::size_t>(index + 1));
     }
+    // Start on the one opened file: demultiplexed, multiplexed and authored, the burn has begun.
+    void StartOneFileUpToTheBurn() {
+        mplex.script = {{{4096}, 0}};
+        job->OnStart();
+        DemuxAndMux(0);
+        ASSERT_TRUE(author.Succeed());
+        Pump();
+        ASSERT_EQ(job->Job().State(), JobState::Burning);
+    }
     void FinishBurn() {
         dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
         dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
@@ -1121,12 +1130,7 @@ TEST_F(DvdStopTest, AStopWhileAuthoringEndsDvdauthorAndLeavesNoSegments) {
 TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
     Writer(engines::FakeDvdMedium::BlankDvdR());
     Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
-    mplex.script = {{{4096}, 0}};
-    job->OnStart();
-    DemuxAndMux(0);
-    ASSERT_TRUE(author.Succeed());
-    Pump();
-    ASSERT_EQ(job->Job().State(), JobState::Burning);
+    ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
     dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
     dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Finalizing; }));
@@ -1141,4 +1145,207 @@ TEST_F(DvdJobTest, AStopWhileFinalizingIsRefusedAndTheDiscFinished) {
     EXPECT_EQ(late.steps.size(), 1u);
     EXPECT_EQ(Log().back(), "Done!");
     EXPECT_EQ(StartingLines(Log()), 1);
+}
+
+// ---- write options and their outcomes ----
+
+// The engine's own lines (a tool's warning, the verify result) land in the log where the engine
+// sent them: before the event that followed them.
+TEST_F(CdJobTest, AFailedVerifyEndsAsAFailureAfterTheEnginesLines) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
+    ASSERT_TRUE(cd.FireLog("cdrdao: WARNING: Unit not ready, still trying..."));
+    cd.FireFinalize();
+    ASSERT_TRUE(cd.FireLog("Verify: track 1 differs from the image at sector 1234."));
+    cd.FireBurnDone("Verify failed: the disc differs from the image.");
+    Pump();
+    std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(log.end() - 6, log.end()),
+        (std::vector<std::string>{"Burning...", "cdrdao: WARNING: Unit not ready, still trying...",
+                                  "Finalize the driver...",
+                                  "Verify: track 1 differs from the image at sector 1234.",
+                                  "Verify failed: the disc differs from the image.", "Failed!"}));
+    EXPECT_FALSE(job->Job().Succeeded());
+    EXPECT_EQ(job->View().status, "Verify failed: the disc differs from the image.");
+}
+
+TEST_F(CdJobTest, ASimulationEndsSayingNothingWasWrittenAndOffersARealBurn) {
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    job->writeOptions.simulate = true;
+    job->OnStart();
+    BuildAndBurn();
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{kSimulationDoneLog, "Done!"}));
+    EXPECT_EQ(job->View().status, kSimulationDoneLog);
+    EXPECT_FALSE(job->Burned());
+    EXPECT_EQ(job->View().cancelCaption, "Cancel");
+    EXPECT_EQ(job->View().prompt, kPromptBurn);
+
+    // The next Start without simulation burns the same image for real.
+    job->writeOptions.simulate = false;
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), JobState::Burning);
+    cd.FireBurnDone(nullptr);
+    Pump();
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(Log()[Log().size() - 2], "Burned the disc successfully.");
+    EXPECT_TRUE(job->Burned());
+    EXPECT_EQ(job->View().prompt, kPromptBurnAnother);
+}
+
+TEST_F(CdJobTest, AFailedEraseEndsTheJobWithTheEnginesReason) {
+    Writer(engines::FakeCdMedium::CdRwWithData());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    boxes.Answer(IDYES);
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), JobState::Erasing);
+    ASSERT_TRUE(cd.FireLog("cdrdao: ERROR: Blanking failed."));
+    ASSERT_TRUE(cd.FireEraseDone(1));
+    Pump();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting...", "Erasing the disc...",
+                                               "cdrdao: ERROR: Blanking failed.",
+                                               "Failed to erase the disc.", "Failed!"}));
+    EXPECT_EQ(job->View().status, "Failed to erase the disc.");
+    EXPECT_FALSE(job->Job().Running());
+    EXPECT_FALSE(job->BuildRunning());
+    EXPECT_FALSE(job->View().eraseTimer);
+    EXPECT_EQ(Count("Burn"), 0);
+    EXPECT_TRUE(job->View().startEnabled);
+}
+
+// Interrupting the finalization leaves a disc no player reads: Stop says so and the burn ends as
+// it would have, whether pressed while finalizing or answered after the engine began to.
+TEST_F(CdJobTest, StopWhileFinalizingIsRefusedWithTheReason) {
+    ASSERT_NO_FATAL_FAILURE(StartUpToTheBurn("vcd_pal.mpg"));
+    boxes.meanwhile = [&] {
+        cd.FireFinalize();
+        Pump();
+    };
+    boxes.Answer(IDOK);
+    job->OnStart(); // the abort question, answered once finalizing has begun
+    ASSERT_EQ(job->Job().State(), JobState::Finalizing);
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{kAbortBurnQuestion, kFinalizingStopMessage}));
+    EXPECT_EQ(job->View().startCaption, "Stop");
+    ASSERT_TRUE(job->View().startEnabled);
+    job->OnStart(); // pressed while finalizing: no question, only the reason
+    EXPECT_EQ(boxes.Texts().size(), 3u);
+    EXPECT_EQ(boxes.Texts().back(), kFinalizingStopMessage);
+    EXPECT_EQ(Count("Abort"), 0);
+    EXPECT_EQ(job->Job().State(), JobState::Finalizing);
+    cd.FireBurnDone(nullptr);
+    Pump();
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(StartingLines(Log()), 1);
+    EXPECT_EQ(Count("Burn"), 1);
+}
+
+TEST_F(DvdJobTest, StopWhileFinalizingIsRefusedWithTheReason) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
+    dvdEngine.PushProgress(engines::kDvdWrittenEvent, 1000, 500);
+    ASSERT_TRUE(PumpUntil([&] { return job->View().startEnabled; }));
+    boxes.meanwhile = [&] {
+        dvdEngine.PushProgress(engines::kDvdFinalizeEvent, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Finalizing; }));
+    };
+    boxes.Answer(IDOK);
+    job->OnStart();
+    ASSERT_EQ(job->Job().State(), JobState::Finalizing);
+    job->OnStart();
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kAbortBurnQuestion, kFinalizingStopMessage,
+                                                       kFinalizingStopMessage}));
+    const std::vector<std::string> calls = dvdEngine.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Abort"), 0);
+    dvdEngine.PushWriteEnd();
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() == JobState::Idle; }));
+    EXPECT_EQ(Log().back(), "Done!");
+    EXPECT_EQ(StartingLines(Log()), 1);
+}
+
+TEST_F(DvdJobTest, ASimulationAndAFailedEraseSayWhatHappened) {
+    {
+        Writer(engines::FakeDvdMedium::BlankDvdR());
+        Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+        job->writeOptions.simulate = true;
+        ASSERT_NO_FATAL_FAILURE(StartOneFileUpToTheBurn());
+        ASSERT_NO_FATAL_FAILURE(FinishBurn());
+        std::vector<std::string> log = Log();
+        EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+                  (std::vector<std::string>{kSimulationDoneLog, "Done!"}));
+        EXPECT_FALSE(job->Burned());
+        EXPECT_EQ(job->View().prompt, kPromptBurn);
+    }
+    Writer(engines::FakeDvdMedium::DvdRwWithData());
+    dvdEngine.failures["Erase"] = {1, 0, "blank failed"};
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    const std::size_t demuxed = mpgtx.demuxInputs.size();
+    boxes.Answer(IDYES);
+    job->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return !job->Job().Running(); }));
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Failed to erase the disc.", "Failed!"}));
+    EXPECT_EQ(mpgtx.demuxInputs.size(), demuxed);
+}
+
+// The speed list offers the drive's own speed and what the selected writer reports; a speed
+// the next writer does not offer goes back to the drive's own.
+TEST_F(CdJobTest, SpeedsFollowTheSelectedWriter) {
+    cd.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()},
+        {"F: OTHER CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::NoDisc()}};
+    cd.writeSpeeds['E'] = {4, 10, 16};
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    ASSERT_EQ(job->writers.GetCurSel(), 0);
+    EXPECT_EQ(job->SpeedRows(), (std::vector<std::string>{kDriveOwnSpeedRow, "4x", "10x", "16x"}));
+    EXPECT_EQ(job->SpeedRow(), 0);
+    EXPECT_EQ(job->writeOptions.speed, engines::kDriveOwnSpeed);
+    job->OnSpeedChosen(3);
+    EXPECT_EQ(job->writeOptions.speed, 16);
+    EXPECT_EQ(job->SpeedRow(), 3);
+    job->OnWriterChosen(1);
+    EXPECT_EQ(job->SpeedRows(), std::vector<std::string>{kDriveOwnSpeedRow});
+    EXPECT_EQ(job->writeOptions.speed, engines::kDriveOwnSpeed);
+    job->OnWriterChosen(0);
+    job->OnSpeedChosen(1);
+    EXPECT_EQ(job->writeOptions.speed, 4);
+    job->OnSpeedChosen(9); // a row the list does not have
+    EXPECT_EQ(job->writeOptions.speed, engines::kDriveOwnSpeed);
+}
+
+TEST_F(DvdJobTest, SpeedsComeFromTheDvdWriter) {
+    Writer(engines::FakeDvdMedium::BlankDvdR());
+    dvdEngine.writeSpeeds = {4, 8};
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    EXPECT_EQ(job->SpeedRows(), (std::vector<std::string>{kDriveOwnSpeedRow, "4x", "8x"}));
+    EXPECT_EQ(dvdEngine.Running(), 0);
+    EXPECT_EQ(dvdEngine.OpenDevices(), 0);
+    EXPECT_FALSE(job->View().cdDriverEnabled);
+}
+
+// The CD driver comes from the settings and a choice goes back into them; a running job locks
+// every option like the other inputs.
+TEST_F(CdJobTest, CdDriverIsKeptInTheSettingsAndOptionsLockWhileAJobRuns) {
+    settings.cdDriver = engines::CdDriver::GenericMmc;
+    Writer(engines::FakeCdMedium::BlankCdR());
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    EXPECT_EQ(job->writeOptions.cdDriver, engines::CdDriver::GenericMmc);
+    job->OnCdDriverChosen(engines::CdDriver::GenericMmcRaw);
+    EXPECT_EQ(settings.cdDriver, engines::CdDriver::GenericMmcRaw);
+    EXPECT_TRUE(job->View().writeOptionsEnabled);
+    EXPECT_TRUE(job->View().cdDriverEnabled);
+    job->OnStart();
+    ASSERT_TRUE(job->Job().Running());
+    EXPECT_FALSE(job->View().writeOptionsEnabled);
+    EXPECT_FALSE(job->View().cdDriverEnabled);
+    ASSERT_TRUE(PumpUntil([&] { return job->Job().State() != JobState::CreatingCueImage; }));
+    cd.FireBurnDone(nullptr);
+    Pump();
+    EXPECT_TRUE(job->View().writeOptionsEnabled);
+    EXPECT_TRUE(job->View().cdDriverEnabled);
 }

@@ -934,3 +934,68 @@ TEST_F(UiStall, DuringADvdPreparation) {
 }
 
 } // namespace
+
+// The write options through the widgets: the speed list follows the chosen writer, the check
+// boxes and the CD driver reach the job (the driver its settings), and a running job locks them.
+TEST_F(DlgTest, WriteOptionsThroughTheWidgets) {
+    cd.devices = {
+        {"E: PELLAM CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::BlankCdR()},
+        {"F: OTHER CDRW", engines::kCdWriterCapabilities, engines::FakeCdMedium::NoDisc()}};
+    cd.writeSpeeds['E'] = {4, 8, 24};
+    Open(DISC_VCD, {Fixture("vcd_pal.mpg")});
+    auto* speeds = Get<QComboBox>("writeSpeed");
+    auto* driver = Get<QComboBox>("cdDriver");
+    auto rows = [](QComboBox* combo) {
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        return shown;
+    };
+    EXPECT_EQ(rows(speeds), (QStringList{kDriveOwnSpeedRow, "4x", "8x", "24x"}));
+    EXPECT_EQ(speeds->currentIndex(), 0);
+    EXPECT_EQ(rows(driver), (QStringList{"generic-mmc-raw", "generic-mmc"}));
+    EXPECT_EQ(driver->currentIndex(), 0);
+    EXPECT_FALSE(Get<QCheckBox>("simulate")->isChecked());
+    EXPECT_TRUE(Get<QCheckBox>("eject")->isChecked());
+    EXPECT_FALSE(Get<QCheckBox>("verify")->isChecked());
+
+    Get<QComboBox>("1020")->setCurrentIndex(1);
+    EXPECT_EQ(rows(speeds), QStringList{kDriveOwnSpeedRow});
+    Get<QComboBox>("1020")->setCurrentIndex(0);
+    EXPECT_EQ(rows(speeds).size(), 4);
+    speeds->setCurrentIndex(2);
+    driver->setCurrentIndex(1);
+    for (const char* box : {"simulate", "eject", "verify"})
+        Click(box);
+    const engines::WriteOptions& o = dlg->Job().writeOptions;
+    EXPECT_EQ(o.speed, 8);
+    EXPECT_TRUE(o.simulate);
+    EXPECT_FALSE(o.eject);
+    EXPECT_TRUE(o.verify);
+    EXPECT_EQ(o.cdDriver, engines::CdDriver::GenericMmc);
+    EXPECT_EQ(settings.cdDriver, engines::CdDriver::GenericMmc);
+
+    Click("1027");
+    for (const char* id : {"writeSpeed", "cdDriver", "simulate", "eject", "verify"})
+        EXPECT_FALSE(Get<QWidget>(id)->isEnabled()) << id;
+    ASSERT_TRUE(WaitFor([&] { return dlg->Job().Job().State() != JobState::CreatingCueImage; }));
+    ASSERT_EQ(dlg->Job().Job().State(), JobState::Burning) << Log().toStdString();
+    ASSERT_TRUE(cd.FireFinalize());
+    ASSERT_TRUE(cd.FireBurnDone(nullptr));
+    ASSERT_TRUE(WaitFor([&] { return Text("1027") == "Burn"; }, 5));
+    EXPECT_TRUE(Log().contains(kSimulationDoneLog));
+    EXPECT_FALSE(Log().contains("Burned the disc successfully."));
+    EXPECT_EQ(Text("2"), "Cancel");
+    EXPECT_EQ(Text("1042"), kPromptBurn);
+    for (const char* id : {"writeSpeed", "cdDriver", "simulate", "eject", "verify"})
+        EXPECT_TRUE(Get<QWidget>(id)->isEnabled()) << id;
+    EXPECT_EQ(speeds->currentIndex(), 2) << "the choice stays for the next copy";
+}
+
+TEST_F(DlgTest, DvdHasNoCdDriverChoice) {
+    dvdEngine.devices = {WriterWithBlankDvdR()};
+    Open(DISC_DVD, {Fixture("dvd_pal_mpa.mpg")});
+    EXPECT_FALSE(Get<QWidget>("cdDriver")->isEnabled());
+    EXPECT_TRUE(Get<QWidget>("writeSpeed")->isEnabled());
+    EXPECT_TRUE(Get<QWidget>("simulate")->isEnabled());
+}

@@ -58,7 +58,7 @@ class Host : public CdWriterHost {
     void OnCdProcess(float) override {}
     void OnCdFinalize() override {}
     void OnCdBurnDone(const char*) override {}
-    void OnCdEraseDone() override {}
+    void OnCdEraseDone(bool) override {}
 };
 
 class CdrdaoEngine : public ::testing::Test {

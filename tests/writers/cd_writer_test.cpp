@@ -24,7 +24,9 @@ struct RecordingHost : CdWriterHost {
     void OnCdBurnDone(const char* text) override {
         events.push_back(std::string("burn done ") + (text ? text : "(null)"));
     }
-    void OnCdEraseDone() override { events.push_back("erase done"); }
+    void OnCdEraseDone(bool failed) override {
+        events.push_back(failed ? "erase failed" : "erase done");
+    }
 };
 
 struct CdWriterTest : ::testing::Test {
@@ -268,13 +270,15 @@ TEST_F(CdWriterTest, EventsReachTheHostInWhateverOrderTheEngineSends) {
     ASSERT_EQ(writer.BurnCdImage("/x/VideoCD.cue", "L"), 0);
     engine.FireProcess(12.5f);
     engine.FireEraseDone();
+    engine.FireEraseDone(1);
     engine.FireFinalize();
     engine.FireProcess(100.0f);
     engine.FireBurnDone("");
     engine.FireBurnDone("Write error");
-    EXPECT_EQ(host.events, (std::vector<std::string>{"burned", "process 12.500000", "erase done",
-                                                     "finalize", "process 100.000000", "burn done ",
-                                                     "burn done Write error"}));
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"burned", "process 12.500000", "erase done", "erase failed",
+                                        "finalize", "process 100.000000", "burn done ",
+                                        "burn done Write error"}));
 }
 
 TEST_F(CdWriterTest, AbortDuringABurnReturnsTheEngineResult) {

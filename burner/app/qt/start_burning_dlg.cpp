@@ -155,6 +155,7 @@ void CStartBurningDlg::BuildWidgets() {
     labelEdit_ = Named(new QLineEdit(this), 1023);
     labelEdit_->setMaxLength(kMaxLabelLength);
     grid->addWidget(labelEdit_, row++, 1, 1, 3);
+    BuildWriteOptions(grid, row);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
@@ -202,11 +203,12 @@ void CStartBurningDlg::BuildWidgets() {
     main->addLayout(texts);
     main->addLayout(buttons);
     FixButtonWidths();
-    // 330 x 240 dialog units of Arial 9, or wide enough for the longest prompt.
+    // 330 x 240 dialog units of Arial 9 and the rows of the write options, or wide enough for
+    // the longest prompt.
     const QMargins margins = main->contentsMargins();
     const int promptWidth = prompt_->fontMetrics().horizontalAdvance(kPromptBurnAnother) +
                             margins.left() + margins.right() + 2 * main->spacing();
-    resize(std::max(500, promptWidth), 440);
+    resize(std::max(500, promptWidth), 490);
 
     connect(selectButton_, &QPushButton::clicked, this, &CStartBurningDlg::OnSelect);
     connect(startButton_, &QPushButton::clicked, this, &CStartBurningDlg::OnStartClicked);
@@ -240,11 +242,85 @@ void CStartBurningDlg::BuildWidgets() {
             [this](const QString& text) { job_->label = text.toStdString(); });
     // Any change of the lists' selection but the window's own showing of the job's values.
     connect(writerList_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!rendering_) job_->writers.SetCurSel(index);
+        if (rendering_) return;
+        job_->OnWriterChosen(index);
+        Render();
     });
     connect(tempDriveList_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!rendering_) job_->tempDrives.selected = index;
     });
+}
+
+// ---- write options ----
+
+namespace {
+
+// The CD driver list's rows, in this order.
+constexpr engines::CdDriver kCdDrivers[] = {engines::CdDriver::GenericMmcRaw,
+                                            engines::CdDriver::GenericMmc};
+
+int CdDriverRow(engines::CdDriver driver) {
+    return driver == engines::CdDriver::GenericMmc ? 1 : 0;
+}
+
+} // namespace
+
+void CStartBurningDlg::BuildWriteOptions(QGridLayout* grid, int& row) {
+    auto caption = [this](const char* text) {
+        auto* label = new QLabel(text, this);
+        label->setFont(BoldFont(font()));
+        return label;
+    };
+    grid->addWidget(caption("Write Speed :"), row, 0);
+    speedList_ = new QComboBox(this);
+    speedList_->setObjectName("writeSpeed");
+    grid->addWidget(speedList_, row, 1);
+    cdDriverList_ = new QComboBox(this);
+    cdDriverList_->setObjectName("cdDriver");
+    for (engines::CdDriver driver : kCdDrivers)
+        cdDriverList_->addItem(Q(std::string(engines::CdDriverName(driver))));
+    cdDriverList_->setToolTip("The CD driver: some writers refuse the raw one at lead-in.");
+    grid->addWidget(cdDriverList_, row++, 2, 1, 2);
+
+    auto check = [this](const char* name, const char* text) {
+        auto* box = new QCheckBox(text, this);
+        box->setObjectName(name);
+        return box;
+    };
+    simulate_ = check("simulate", "Simulate (write nothing)");
+    eject_ = check("eject", "Eject after the burn");
+    verify_ = check("verify", "Verify after the burn");
+    grid->addWidget(caption("Options :"), row, 0);
+    grid->addWidget(simulate_, row, 1);
+    grid->addWidget(eject_, row, 2);
+    grid->addWidget(verify_, row++, 3);
+
+    connect(speedList_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_) job_->OnSpeedChosen(index);
+    });
+    connect(cdDriverList_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_ && index >= 0 && index < static_cast<int>(std::size(kCdDrivers)))
+            job_->OnCdDriverChosen(kCdDrivers[index]);
+    });
+    connect(simulate_, &QCheckBox::toggled, this,
+            [this](bool on) { job_->writeOptions.simulate = on; });
+    connect(eject_, &QCheckBox::toggled, this, [this](bool on) { job_->writeOptions.eject = on; });
+    connect(verify_, &QCheckBox::toggled, this,
+            [this](bool on) { job_->writeOptions.verify = on; });
+}
+
+void CStartBurningDlg::ShowWriteOptions(const BurnJobView& v) {
+    const engines::WriteOptions& o = job_->writeOptions;
+    ShowCombo(speedList_, job_->SpeedRows(), job_->SpeedRow());
+    if (cdDriverList_->currentIndex() != CdDriverRow(o.cdDriver))
+        cdDriverList_->setCurrentIndex(CdDriverRow(o.cdDriver));
+    for (auto [box, on] : {std::pair{simulate_, o.simulate}, std::pair{eject_, o.eject},
+                           std::pair{verify_, o.verify}}) {
+        if (box->isChecked() != on) box->setChecked(on);
+        box->setEnabled(v.writeOptionsEnabled);
+    }
+    speedList_->setEnabled(v.writeOptionsEnabled);
+    cdDriverList_->setEnabled(v.cdDriverEnabled);
 }
 
 // Each button as wide as its widest caption, so that a caption change ("Start", "Stop", "Burn";
@@ -429,6 +505,7 @@ void CStartBurningDlg::Render() {
     ShowCombo(tempDriveList_, job_->tempDrives.entries, job_->tempDrives.selected);
     for (QComboBox* combo : {writerList_, tempDriveList_})
         if (combo->toolTip() != combo->currentText()) combo->setToolTip(combo->currentText());
+    ShowWriteOptions(v);
     ShowRadios(tvGroup_, job_->tvType);
     ShowRadios(aspectGroup_, job_->aspect);
     if (letterBox_->isChecked() != job_->letterBox) letterBox_->setChecked(job_->letterBox);

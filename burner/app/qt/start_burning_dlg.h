@@ -17,6 +17,7 @@ class CElidedLabel;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,6 +75,8 @@ class CStartBurningDlg : public QDialog {
     void ShowRadios(QButtonGroup* group, int value);
     void ShowOutputFolder();
     void FixButtonWidths();
+    void BuildWriteOptions(QGridLayout* grid, int& row);
+    void ShowWriteOptions(const BurnJobView& v);
 
     std::unique_ptr<CStartBurningJob> job_;
     CBurnClock desktopClock_;
@@ -97,6 +100,12 @@ class CStartBurningDlg : public QDialog {
     QLabel* letterBoxText_ = nullptr;
     QComboBox* writerList_ = nullptr;
     QLineEdit* labelEdit_ = nullptr;
+    // The write options
+    QComboBox* speedList_ = nullptr;
+    QCheckBox* simulate_ = nullptr;
+    QCheckBox* eject_ = nullptr;
+    QCheckBox* verify_ = nullptr;
+    QComboBox* cdDriverList_ = nullptr;
     QPlainTextEdit* logEdit_ = nullptr;
     QProgressBar* progress_ = nullptr;
     CElidedLabel* prompt_ = nullptr;
