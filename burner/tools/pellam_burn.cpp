@@ -201,25 +201,11 @@ std::vector<int> WriterSpeeds(int mode, const SystemEngines& engineSet, const Wr
     DvdWriter table(*dvd, boxes);
     WriterCombo listed;
     table.ListDvdWriters(listed);
-    std::vector<int> speeds;
-    if (dvd->UpStart() != 0) return speeds;
     for (int i = 0, seen = 0; i < table.WriterCount() && i < kDvdWriterSlots; ++i) {
         const DvdWriterEntry& w = table.Writer(i);
-        if (w.dvdWritable != 1 || seen++ != row) continue;
-        const engines::DvdDeviceAddress address{
-            static_cast<std::uint8_t>(w.port), static_cast<std::uint8_t>(w.bus),
-            static_cast<std::uint8_t>(w.targetId), static_cast<std::uint8_t>(w.lun)};
-        engines::DvdDevice* device = nullptr;
-        engines::DvdCallContext ctx;
-        if (dvd->Create(&device, ctx, nullptr, nullptr, address, engines::kDvdCreateForListing) ==
-                0 &&
-            device)
-            speeds = dvd->WriteSpeeds(device, ctx);
-        if (device) dvd->ReleaseDevice(&device);
-        break;
+        if (w.dvdWritable == 1 && seen++ == row) return table.WriteSpeeds(w);
     }
-    dvd->ShutDown();
-    return speeds;
+    return {};
 }
 
 // --list: a writer a line, its number first, the selected one marked, the speeds it reports.

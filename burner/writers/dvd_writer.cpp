@@ -154,21 +154,6 @@ void DvdWriter::OnDeviceFound(const DvdDeviceAddress& address) {
     engine_.ReleaseDevice(&device);
 }
 
-std::vector<int> DvdWriter::WriterSpeeds(int index) {
-    if (index < 0 || index >= count_ || engine_.UpStart() != 0) return {};
-    const DvdWriterEntry& w = writers_[index];
-    DvdCallContext ctx;
-    DvdDevice* device = nullptr;
-    std::vector<int> speeds;
-    if (engine_.Create(&device, ctx, nullptr, nullptr, AddressOf(w.port, w.bus, w.targetId, w.lun),
-                       kDvdCreateForDiscCheck) == 0) {
-        speeds = engine_.WriteSpeeds(device, ctx);
-        engine_.ReleaseDevice(&device);
-    }
-    engine_.ShutDown();
-    return speeds;
-}
-
 // --- disc check ----------------------------------------------------------------------------
 
 void DvdWriter::GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std::uint32_t bus,

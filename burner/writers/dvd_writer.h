@@ -60,9 +60,6 @@ class DvdWriter {
     void ListDvdWriters(WriterCombo& combo);
     int WriterCount() const { return count_; }
     const DvdWriterEntry& Writer(int index) const { return writers_[index]; }
-    // The write speeds (x-factors, ascending) the writer at index reports for its disc; empty
-    // when it reports none (no disc, the Image Recorder).
-    std::vector<int> WriterSpeeds(int index);
 
     // Shows its own message box on every failure and ejects an unusable disc.
     void GetInsertedDiscInfo(DvdDiscInfo& result, std::uint32_t port, std::uint32_t bus,

@@ -443,9 +443,9 @@ TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
 
     // The speeds the drive reports for the disc: "Write Speed #n: 8.0x1385=11080KB/s".
     MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
-    EXPECT_EQ(writer->WriterSpeeds(0), (std::vector<int>{3, 4, 6, 8}));
+    EXPECT_EQ(writer->WriteSpeeds(writer->Writer(0)), (std::vector<int>{3, 4, 6, 8}));
     MediaInfo("dvd+rw-mediainfo-no-media-public.txt", 251);
-    EXPECT_TRUE(writer->WriterSpeeds(0).empty());
+    EXPECT_TRUE(writer->WriteSpeeds(writer->Writer(0)).empty());
 }
 
 TEST_F(SystemDvdEngineTest, ADvdRwThatNeedsDiscAtOnceIsWrittenAgainSoAndWarningsAreLogged) {
