@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     BurnerSkinEngine skinEngine;
     QtBurnerDialogHost host(boxes, shell, loop, g_settings);
     // The icon is named as its desktop file.
-    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, platform::kBurnerDesktopId);
+    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, platform::kAppIconName);
     host.desktop = &desktop;
 
     std::vector<const char*> args;
