@@ -52,6 +52,9 @@ SleepInhibitor::SleepInhibitor(const std::string& why) {
         holder_ = Holder::Portal;
         return;
     }
+    // With no bus at all there is neither a logind nor a desktop that could put the machine to
+    // sleep (a server, a container): nothing to warn about.
+    if (!reachedBus_) return;
     dbus::TellOnce(dbus::Trouble::Inhibit, "the machine may go to sleep during the burn: logind (" +
                                                logindError + ") and the desktop portal (" +
                                                portalError + ") did not take the lock");
@@ -67,6 +70,7 @@ bool SleepInhibitor::AskLogind(const std::string& why, std::string& error) {
         error = bus.Error();
         return false;
     }
+    reachedBus_ = true;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager, "Inhibit");
     call << QString(kLogindWhat) << QString(kInhibitWho) << QString::fromStdString(why)
@@ -91,6 +95,7 @@ bool SleepInhibitor::AskPortal(const std::string& why, std::string& error) {
         error = portal->bus.Error();
         return false;
     }
+    reachedBus_ = true;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInhibit, "Inhibit");
     QVariantMap options;

@@ -32,6 +32,7 @@ class SleepInhibitor {
     struct Portal;
     Holder holder_ = Holder::None;
     int fd_ = -1;
+    bool reachedBus_ = false; // a bus answered the connection, whether or not it took the lock
     std::unique_ptr<Portal> portal_;
 };
 

@@ -372,7 +372,9 @@ TEST_F(PellamBurn, PipedTheProgressIsALinePerChangeAndTheResultIsOnStandardOutpu
             stages += " " + m[1].str();
     }
     EXPECT_GE(progressLines, 3) << messages;
-    EXPECT_EQ(stages, " Building Burning Finalizing") << messages;
+    // Progress is sampled between the loop's rounds: a short finalizing can fall between two.
+    EXPECT_TRUE(std::regex_match(stages, std::regex(" Building Burning( Finalizing)?")))
+        << messages;
     EXPECT_NE(messages.find("  Starting...\n"), std::string::npos) << messages;
     EXPECT_NE(messages.find("  Done!\n"), std::string::npos) << messages;
 }

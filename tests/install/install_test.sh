@@ -45,7 +45,7 @@ check "installed pellam-burn loads libmjpgTools.so" env -u LD_LIBRARY_PATH HOME=
   XDG_CONFIG_HOME="$home/.config" "$prefix/bin/pellam-burn" --mode dvd --list >/dev/null
 
 for page in Pellam Vandrel pellam-burn vcdbuild; do
-  check "manual page $page installed" test -f "$prefix/share/man/man1/$page.1"
+  check "manual page $page installed" test -f "$prefix/share/man/man1/$page.1.gz"
 done
 for command in pellam-burn vcdbuild; do
   check "completion of $command installed" bash -n "$prefix/share/bash-completion/completions/$command"
