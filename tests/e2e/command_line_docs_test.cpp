@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +94,8 @@ TEST(ManualPages, TheCommandLinesPagesAndCompletionsNameEveryOptionOfTheirHelp) 
 }
 
 struct Completion : ::testing::Test {
-    std::string root = ::testing::TempDir() + "completion";
+    // One folder per test program: ctest runs the completion tests side by side.
+    std::string root = ::testing::TempDir() + "completion-" + std::to_string(::getpid());
     std::unique_ptr<testenv::ScopedUser> user;
 
     void SetUp() override {
