@@ -266,19 +266,22 @@ void CStartBurningJob::OnOutputFolderChosen(const std::string& folder) {
     s_.settings.SetOutputFolder(outputFolder);
 }
 
-void CStartBurningJob::AskWriteSpeeds() {
+std::vector<int> CStartBurningJob::WriteSpeedsOf(int row) {
     std::vector<int> speeds;
+    if (row < 0) row = 0;
     if (dvd_) {
         const DvdWriterEntry* w = nullptr;
-        if (SelectedDvdWriter(w))
+        if (DvdWriterOfRow(row, w))
             platform::RunSlow(s_.slowWork, [&] { speeds = dvdWriter_->WriteSpeeds(*w); });
-    } else if (cdWriter_ && writers.GetCount() > 0) {
-        const int row = writers.GetCurSel();
-        const std::string& entry = writers.rows[row >= 0 ? row : 0];
-        if (!entry.empty())
-            platform::RunSlow(s_.slowWork, [&] { speeds = cdWriter_->WriteSpeeds(entry[0]); });
+    } else if (cdWriter_ && row < writers.GetCount() && !writers.rows[row].empty()) {
+        const char letter = writers.rows[row][0];
+        platform::RunSlow(s_.slowWork, [&] { speeds = cdWriter_->WriteSpeeds(letter); });
     }
-    writeSpeeds = std::move(speeds);
+    return speeds;
+}
+
+void CStartBurningJob::AskWriteSpeeds() {
+    writeSpeeds = WriteSpeedsOf(writers.GetCurSel());
     if (std::find(writeSpeeds.begin(), writeSpeeds.end(), writeOptions.speed) == writeSpeeds.end())
         writeOptions.speed = engines::kDriveOwnSpeed;
 }
@@ -553,10 +556,13 @@ void CStartBurningJob::OnCdEraseDone(bool failed) {
 // ---- DVD ----
 
 bool CStartBurningJob::SelectedDvdWriter(const DvdWriterEntry*& writer) const {
+    const int row = writers.GetCurSel();
+    return DvdWriterOfRow(row < 0 ? 0 : row, writer);
+}
+
+bool CStartBurningJob::DvdWriterOfRow(int row, const DvdWriterEntry*& writer) const {
     writer = nullptr;
     if (!dvdWriter_) return false;
-    int row = writers.GetCurSel();
-    if (row < 0) row = 0;
     for (int i = 0, seen = 0; i < dvdWriter_->WriterCount() && i < kDvdWriterSlots; ++i) {
         const DvdWriterEntry& entry = dvdWriter_->Writer(i);
         if (entry.dvdWritable != 1) continue;

@@ -88,6 +88,9 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     // Another writer chosen: its write speeds are asked for; a chosen speed it does not offer
     // goes back to the drive's own.
     void OnWriterChosen(int row);
+    // The write speeds the writer of a row reports (x-factors, ascending), asked of the drive
+    // through the job's own writer table; empty when it reports none.
+    std::vector<int> WriteSpeedsOf(int row);
     // The speed list: row 0 is the drive's own speed, row n the n-th of writeSpeeds.
     std::vector<std::string> SpeedRows() const;
     int SpeedRow() const;
@@ -170,6 +173,8 @@ class CStartBurningJob : public platform::MessageTarget, private CdWriterHost {
     void StartDvdBurn();
     void StartDemuxJob(bool beginJob);
     bool SelectedDvdWriter(const DvdWriterEntry*& writer) const;
+    // Rows are the DVD writers of the table, in its order.
+    bool DvdWriterOfRow(int row, const DvdWriterEntry*& writer) const;
     void TakeValues();
     void AskWriteSpeeds();
     void HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam);

@@ -186,34 +186,11 @@ bool CheckFiles(int mode, const std::vector<std::string>& files, CMpegList& chec
     return true;
 }
 
-// The write speeds the writer of `row` reports (x-factors), empty when it reports none.
-std::vector<int> WriterSpeeds(int mode, const SystemEngines& engineSet, const WriterCombo& writers,
-                              int row, platform::MessageBoxes& boxes) {
-    if (mode != DISC_DVD) {
-        // The rows start with the drive's letter, as the writer is selected by it.
-        engines::CdEngine* cd = engineSet.cd.get();
-        if (!cd || writers.rows[row].empty() || cd->SetDevice(writers.rows[row][0]) != 0) return {};
-        return cd->WriteSpeeds();
-    }
-    engines::DvdEngine* dvd = engineSet.dvd.get();
-    if (!dvd) return {};
-    // The rows are the DVD writers of the device table, in its order.
-    DvdWriter table(*dvd, boxes);
-    WriterCombo listed;
-    table.ListDvdWriters(listed);
-    for (int i = 0, seen = 0; i < table.WriterCount() && i < kDvdWriterSlots; ++i) {
-        const DvdWriterEntry& w = table.Writer(i);
-        if (w.dvdWritable == 1 && seen++ == row) return table.WriteSpeeds(w);
-    }
-    return {};
-}
-
 // --list: a writer a line, its number first, the selected one marked, the speeds it reports.
-void ListWriters(const CStartBurningJob& job, int mode, const SystemEngines& engineSet,
-                 platform::MessageBoxes& boxes) {
+void ListWriters(CStartBurningJob& job) {
     for (int i = 0; i < job.writers.GetCount(); ++i)
         std::printf("%s\n", WriterListLine(i, i == job.writers.GetCurSel(), job.writers.rows[i],
-                                           WriterSpeeds(mode, engineSet, job.writers, i, boxes))
+                                           job.WriteSpeedsOf(i))
                                 .c_str());
 }
 
@@ -331,7 +308,7 @@ int main(int argc, char** argv) {
         job.AttachLoop(&loop);
         job.OnInitDialog(platform::ListDrives());
         if (request.action == BurnRequest::Action::List) {
-            ListWriters(job, mode, engineSet, boxes);
+            ListWriters(job);
             return kBurnExitDone;
         }
         if (const std::optional<int> end = SetUpJob(job, request)) return *end;

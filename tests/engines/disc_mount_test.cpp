@@ -1,8 +1,10 @@
 #include "engines/tools/disc_mount.h"
 
+#include "cd_engine_support.h"
+#include "scoped_home.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +13,12 @@ namespace {
 
 class DiscMount : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pellam-mount-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("PELLAM_TOOLS")) old_ = old, hadOld_ = true;
-        setenv("PELLAM_TOOLS", dir_.c_str(), 1);
-        setenv("FAKE_MOUNTS", Mounts().c_str(), 1);
-        setenv("FAKE_CALLS", (dir_ + "/calls").c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadOld_)
-            setenv("PELLAM_TOOLS", old_.c_str(), 1);
-        else
-            unsetenv("PELLAM_TOOLS");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    cdtest::TempDir dir;
+    const std::string dir_ = dir.path();
+    testenv::ScopedEnv tools_{"PELLAM_TOOLS", dir_.c_str()};
+    testenv::ScopedEnv mounts_{"FAKE_MOUNTS", (dir_ + "/mounts").c_str()};
+    testenv::ScopedEnv calls_{"FAKE_CALLS", (dir_ + "/calls").c_str()};
+
     std::string Mounts() const { return dir_ + "/mounts"; }
     // A tool that logs its call, then either empties the mounts and succeeds, or fails saying so.
     void Tool(const std::string& name, bool works, const std::string& says) {
@@ -43,8 +35,6 @@ class DiscMount : public ::testing::Test {
             all += line + " ";
         return all;
     }
-    std::string dir_, old_;
-    bool hadOld_ = false;
 };
 
 TEST_F(DiscMount, UnmountsThroughTheDesktopFirst) {
