@@ -20,9 +20,12 @@
 #include "platform/message_boxes.h"
 #include "support/string_format.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +265,12 @@ int main(int argc, char** argv) {
     BurnRequest request;
     if (const std::optional<int> end = ParseArguments(argc, argv, request)) return *end;
     const int mode = request.mode;
+    // Qt's bus library keeps a thread of its own, which it sets up and takes down only with an
+    // application object.
+    QCoreApplication app(argc, argv);
+    // That object takes the user's locale for the C library; the lines this program prints are
+    // read by other programs, so numbers keep one form.
+    std::setlocale(LC_NUMERIC, "C");
 
     DiscMode = mode;
     g_settings.Load();

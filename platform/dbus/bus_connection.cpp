@@ -19,6 +19,15 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
+// The socket of an address that names only one, "unix:path=<socket>[,key=value...]"; "" for any
+// other form, which only the bus library can judge.
+std::string SoleSocketPath(const std::string& address) {
+    constexpr char kUnixPath[] = "unix:path=";
+    if (address.rfind(kUnixPath, 0) != 0 || address.find(';') != std::string::npos) return "";
+    const std::size_t start = sizeof kUnixPath - 1;
+    return address.substr(start, address.find(',', start) - start);
+}
+
 } // namespace
 
 std::string BusAddress(Bus bus) {
@@ -46,6 +55,13 @@ BusConnection::BusConnection(Bus bus)
     const std::string address = BusAddress(bus);
     if (address.empty()) {
         error_ = "no session bus";
+        return;
+    }
+    // Without a socket there is nothing to connect to; not asking spares starting the bus
+    // library's thread in a process that will never use it.
+    if (const std::string socket = SoleSocketPath(address);
+        !socket.empty() && ::access(socket.c_str(), F_OK) != 0) {
+        error_ = "no bus at " + socket;
         return;
     }
     attempted_ = true;

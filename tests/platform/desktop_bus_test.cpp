@@ -2,6 +2,7 @@
 #include "fake_desktop_bus.h"
 #include "scoped_home.h"
 
+#include "platform/dbus/bus_connection.h"
 #include "platform/dbus/dbus_desktop_session.h"
 #include "platform/dbus/sleep_inhibitor.h"
 #include "platform/desktop_ids.h"
@@ -81,6 +82,31 @@ TEST_F(DesktopBus, NoBusAtAllLeavesTheWorkGoingOn) {
     desktop.ShowProgress(0.5, true);
     desktop.Notify("Burn finished", "Done");
     desktop.ReleaseSleep();
+}
+
+// A socket that is not there is not asked for: the bus library and its thread stay unused.
+TEST_F(DesktopBus, AnAddressWithoutItsSocketIsNotTried) {
+    const std::string missing = folder + "-none";
+    const struct {
+        std::string address;
+        std::string error;
+    } cases[] = {
+        {"unix:path=" + missing, "no bus at " + missing},
+        {"unix:path=" + missing + ",guid=0123456789abcdef0123456789abcdef", "no bus at " + missing},
+        // Other forms are the bus library's to judge.
+        {"unix:abstract=" + missing, ""},
+        {"unix:path=" + missing + ";unix:path=" + missing + "-too", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        testenv::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", c.address.c_str());
+        platform::dbus::BusConnection bus(platform::dbus::Bus::Session);
+        EXPECT_FALSE(bus.Connected());
+        if (c.error.empty())
+            EXPECT_EQ(bus.Error().rfind("no bus at ", 0), std::string::npos) << bus.Error();
+        else
+            EXPECT_EQ(bus.Error(), c.error);
+    }
 }
 
 TEST_F(DesktopBus, TaskbarProgressAndNotificationReachTheDesktop) {
