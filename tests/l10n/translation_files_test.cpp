@@ -1,0 +1,132 @@
+// The translation files as the build leaves them: every text of the programs translated, with
+// the same placeholders and accelerators, and the translations as the programs use them.
+#include "platform/qt/ui_language.h"
+#include "qt_test_app.h"
+#include "scoped_home.h"
+#include "support/string_format.h"
+#include "support/translate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kLanguages[] = {"de", "fr"};
+
+struct Entry {
+    QString context, source, translation, type;
+};
+
+std::vector<Entry> ReadTs(const QString& path) {
+    std::vector<Entry> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Entry entry;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"name") {
+            context = xml.readElementText();
+        } else if (xml.name() == u"message") {
+            entry = {context, {}, {}, {}};
+        } else if (xml.name() == u"source") {
+            entry.source = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            entry.type = xml.attributes().value("type").toString();
+            entry.translation = xml.readElementText();
+            entries.push_back(entry);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return entries;
+}
+
+QSet<QString> Placeholders(const QString& text) {
+    QSet<QString> found;
+    static const QRegularExpression kArg("%[1-9]");
+    for (const QRegularExpressionMatch& m : kArg.globalMatch(text))
+        found.insert(m.captured());
+    return found;
+}
+
+bool HasAccelerator(const QString& text) {
+    static const QRegularExpression kAccelerator("&[^&\\s]");
+    return text.contains(kAccelerator);
+}
+
+TEST(TranslationFiles, EveryTextIsTranslatedWithItsPlaceholdersAndAccelerator) {
+    for (const char* language : kLanguages) {
+        const QString path = QString(PELLAM_SOURCE_DIR "/translations/pellam_%1.ts").arg(language);
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<Entry> entries = ReadTs(path);
+        // The main window's and the Start Burning window's texts at the least.
+        ASSERT_GT(entries.size(), 100u);
+        for (const Entry& e : entries) {
+            const std::string where = (e.context + ": " + e.source).toStdString();
+            // Unfinished: a text added without its translation; vanished or obsolete: one the
+            // sources no longer have.
+            EXPECT_TRUE(e.type.isEmpty()) << e.type.toStdString() << " " << where;
+            EXPECT_FALSE(e.translation.trimmed().isEmpty()) << where;
+            EXPECT_EQ(Placeholders(e.translation), Placeholders(e.source)) << where;
+            EXPECT_EQ(HasAccelerator(e.translation), HasAccelerator(e.source)) << where;
+        }
+        EXPECT_TRUE(
+            QFile::exists(QString(PELLAM_BIN_DIR "/translations/pellam_%1.qm").arg(language)));
+    }
+}
+
+// The logic's texts as a window shows them with the German translation loaded: marked texts,
+// texts filled from a marked template (arguments translated too, where they are shown texts
+// themselves), and anything else unchanged.
+TEST(TranslationFiles, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
+    QtTestApp();
+    QTranslator german;
+    ASSERT_TRUE(german.load("pellam_de", PELLAM_BIN_DIR "/translations"));
+    QCoreApplication::installTranslator(&german);
+
+    const std::string elapsed =
+        support::TrFill(PELLAM_TR_NOOP("Pellam", "Elapsed Time : %1"), {"00:03:07.0"});
+    const std::string link =
+        support::TrFill(PELLAM_TR_NOOP("Pellam", "Unable to open hyperlink:\n%1"),
+                        {PELLAM_TR_NOOP("Pellam", "The specified file was not found.")});
+    struct Case {
+        std::string shown;
+        const char* expected;
+    } cases[] = {
+        {"Can't find writer with burning capabilities.",
+         "Es wurde kein Laufwerk gefunden, das brennen kann."},
+        {elapsed, "Verstrichene Zeit: 00:03:07.0"},
+        {link, "Der Link lässt sich nicht öffnen:\nDie angegebene Datei wurde nicht gefunden."},
+        {"/home/user/clip.mpg", "/home/user/clip.mpg"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::TrText(c.shown).toStdString(), c.expected) << c.shown;
+    QCoreApplication::removeTranslator(&german);
+}
+
+// QApplication takes the C library's whole locale from LANG; a German one would make printf write
+// "2,5", and the frame rate text, the log's sizes and the builder's numbers would change form.
+TEST(TranslationFiles, NumbersKeepTheirPointUnderAGermanLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    ASSERT_EQ(support::StringPrintf("%.1f", 2.5), "2,5"); // the locale really is German
+    testenv::ScopedEnv lang("LANG", "de_DE.UTF-8");
+    platform::InstallUiLanguage(PELLAM_BIN_DIR "/");
+    EXPECT_EQ(support::StringPrintf("%.1f MB", 2.5), "2.5 MB");
+    EXPECT_EQ(support::StringPrintf("%.3f", 29.97), "29.970");
+    std::setlocale(LC_ALL, "C");
+}
+
+} // namespace
