@@ -105,6 +105,25 @@
     </message>
 </context>
 <context>
+    <name>CFileDialogEx</name>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Special File</source>
+        <translation>Spezialdatei</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1-Datei</translation>
+    </message>
+</context>
+<context>
     <name>CLauncherAboutDlg</name>
     <message>
         <source>About Pellam</source>
@@ -930,6 +949,26 @@ Bitte entfernen Sie den Link oder ändern Sie den Disc-Namen.</translation>
     <message>
         <source>error: %1</source>
         <translation>Fehler: %1</translation>
+    </message>
+    <message>
+        <source>MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||</source>
+        <translation>MPEG-Dateien (*.mpeg, *.mpg)|*.mpeg;*.mpg;||</translation>
+    </message>
+    <message>
+        <source>No disc in the writer. Please insert a writable dvd disc into the driver.</source>
+        <translation>Im Brenner liegt keine Disc. Bitte legen Sie eine beschreibbare DVD ein.</translation>
+    </message>
+    <message>
+        <source>The inserted disc is not a writable dvd disc. Please insert a writable dvd disc into the driver.</source>
+        <translation>Die eingelegte Disc ist keine beschreibbare DVD. Bitte legen Sie eine beschreibbare DVD ein.</translation>
+    </message>
+    <message>
+        <source>The disc in the writer cannot be checked: %1</source>
+        <translation>Die Disc im Brenner lässt sich nicht prüfen: %1</translation>
+    </message>
+    <message>
+        <source>The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.</source>
+        <translation>Die eingelegte DVD ist nicht leer. Bitte legen Sie einen Rohling ein.</translation>
     </message>
 </context>
 <context>

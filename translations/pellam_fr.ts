@@ -105,6 +105,25 @@
     </message>
 </context>
 <context>
+    <name>CFileDialogEx</name>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Special File</source>
+        <translation>Fichier spécial</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Fichier %1</translation>
+    </message>
+</context>
+<context>
     <name>CLauncherAboutDlg</name>
     <message>
         <source>About Pellam</source>
@@ -930,6 +949,26 @@ Veuillez supprimer le lien ou modifier le nom du disque.</translation>
     <message>
         <source>error: %1</source>
         <translation>erreur : %1</translation>
+    </message>
+    <message>
+        <source>MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||</source>
+        <translation>Fichiers MPEG (*.mpeg, *.mpg)|*.mpeg;*.mpg;||</translation>
+    </message>
+    <message>
+        <source>No disc in the writer. Please insert a writable dvd disc into the driver.</source>
+        <translation>Le graveur ne contient aucun disque. Veuillez insérer un DVD inscriptible.</translation>
+    </message>
+    <message>
+        <source>The inserted disc is not a writable dvd disc. Please insert a writable dvd disc into the driver.</source>
+        <translation>Le disque inséré n&apos;est pas un DVD inscriptible. Veuillez insérer un DVD inscriptible.</translation>
+    </message>
+    <message>
+        <source>The disc in the writer cannot be checked: %1</source>
+        <translation>Impossible de vérifier le disque dans le graveur : %1</translation>
+    </message>
+    <message>
+        <source>The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.</source>
+        <translation>Le DVD inséré n&apos;est pas vide. Veuillez insérer un disque vierge.</translation>
     </message>
 </context>
 <context>

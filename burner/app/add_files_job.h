@@ -20,7 +20,8 @@
 #include <type_traits>
 #include <vector>
 
-inline constexpr char kMpegFileFilter[] = "MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||";
+inline constexpr char kMpegFileFilter[] =
+    PELLAM_TR_NOOP("Pellam", "MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||");
 inline constexpr char kAddFilesTitleCd[] = PELLAM_TR_NOOP("Pellam", "Add MPEG files");
 inline constexpr char kAddFilesTitleDvd[] = PELLAM_TR_NOOP("Pellam", "Add MPEG-2 files");
 inline constexpr int kFileDialogBuffer = 1024;
