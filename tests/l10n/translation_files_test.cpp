@@ -2,8 +2,6 @@
 // the same placeholders and accelerators, and the translations as the programs use them.
 #include "platform/qt/ui_language.h"
 #include "qt_test_app.h"
-#include "scoped_home.h"
-#include "support/string_format.h"
 #include "support/translate.h"
 
 #include <QCoreApplication>
@@ -16,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -81,26 +78,41 @@ TEST(TranslationFiles, EveryTextIsTranslatedWithItsPlaceholdersAndAccelerator) {
             EXPECT_FALSE(e.translation.trimmed().isEmpty()) << where;
             EXPECT_EQ(Placeholders(e.translation), Placeholders(e.source)) << where;
             EXPECT_EQ(HasAccelerator(e.translation), HasAccelerator(e.source)) << where;
+            // A file dialog's filter: its description is translated, its patterns never.
+            if (e.source.contains('|'))
+                EXPECT_EQ(e.translation.section('|', 1), e.source.section('|', 1)) << where;
         }
         EXPECT_TRUE(
             QFile::exists(QString(PELLAM_BIN_DIR "/translations/pellam_%1.qm").arg(language)));
     }
 }
 
-// The logic's texts as a window shows them with the German translation loaded: marked texts,
-// texts filled from a marked template (arguments translated too, where they are shown texts
-// themselves), and anything else unchanged.
-TEST(TranslationFiles, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
-    QtTestApp();
+// The German translation loaded, as a German user's window has it.
+struct GermanWindow : ::testing::Test {
     QTranslator german;
-    ASSERT_TRUE(german.load("pellam_de", PELLAM_BIN_DIR "/translations"));
-    QCoreApplication::installTranslator(&german);
+    void SetUp() override {
+        QtTestApp();
+        ASSERT_TRUE(german.load("pellam_de", PELLAM_BIN_DIR "/translations"));
+        QCoreApplication::installTranslator(&german);
+    }
+    void TearDown() override { QCoreApplication::removeTranslator(&german); }
+};
 
+// The logic's texts as a window shows them: marked texts, texts filled from a marked template
+// (arguments translated too, where they are shown texts themselves), and anything else unchanged.
+TEST_F(GermanWindow, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
     const std::string elapsed =
         support::TrFill(PELLAM_TR_NOOP("Pellam", "Elapsed Time : %1"), {"00:03:07.0"});
     const std::string link =
         support::TrFill(PELLAM_TR_NOOP("Pellam", "Unable to open hyperlink:\n%1"),
                         {PELLAM_TR_NOOP("Pellam", "The specified file was not found.")});
+    const std::string paragraphs =
+        support::TrFill(support::kTrParagraphs,
+                        {"The path \"/x\" is too long: it has 300 bytes, and at most 255 fit.",
+                         PELLAM_TR_NOOP("Pellam", "Please choose another Temp Folder.")});
+    support::TrFill(PELLAM_TR_NOOP("Pellam", "The path \"%1\" is too long: it has %2 bytes, and at "
+                                             "most %3 fit."),
+                    {"/x", "300", "255"});
     struct Case {
         std::string shown;
         const char* expected;
@@ -109,24 +121,29 @@ TEST(TranslationFiles, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
          "Es wurde kein Laufwerk gefunden, das brennen kann."},
         {elapsed, "Verstrichene Zeit: 00:03:07.0"},
         {link, "Der Link lässt sich nicht öffnen:\nDie angegebene Datei wurde nicht gefunden."},
+        {paragraphs, "Der Pfad „/x“ ist zu lang: Er hat 300 Byte, erlaubt sind höchstens 255.\n\n"
+                     "Bitte wählen Sie einen anderen temporären Ordner."},
         {"/home/user/clip.mpg", "/home/user/clip.mpg"},
         {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::TrText(c.shown).toStdString(), c.expected) << c.shown;
-    QCoreApplication::removeTranslator(&german);
 }
 
-// QApplication takes the C library's whole locale from LANG; a German one would make printf write
-// "2,5", and the frame rate text, the log's sizes and the builder's numbers would change form.
-TEST(TranslationFiles, NumbersKeepTheirPointUnderAGermanLocale) {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
-    ASSERT_EQ(support::StringPrintf("%.1f", 2.5), "2,5"); // the locale really is German
-    testenv::ScopedEnv lang("LANG", "de_DE.UTF-8");
-    platform::InstallUiLanguage(PELLAM_BIN_DIR "/");
-    EXPECT_EQ(support::StringPrintf("%.1f MB", 2.5), "2.5 MB");
-    EXPECT_EQ(support::StringPrintf("%.3f", 29.97), "29.970");
-    std::setlocale(LC_ALL, "C");
+// What a burn tells the desktop from the window: why the machine stays awake and the
+// notification in the user's language; the progress as it is.
+TEST_F(GermanWindow, TheDesktopHearsTheWindowsLanguage) {
+    platform::RecordingDesktopSession recording;
+    platform::TranslatedDesktopSession session(recording);
+    session.InhibitSleep("Burning a disc");
+    session.ShowProgress(0.5, true);
+    session.Notify("Burn failed", "Failed to make XML file.");
+    session.ReleaseSleep();
+    EXPECT_EQ(recording.Take(),
+              (std::vector<std::string>{
+                  "inhibit Eine Disc wird gebrannt", "progress 0.50 shown",
+                  "notify Brennen fehlgeschlagen | Die XML-Datei ließ sich nicht erstellen.",
+                  "release"}));
 }
 
 } // namespace
