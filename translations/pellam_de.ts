@@ -970,6 +970,10 @@ Bitte entfernen Sie den Link oder ändern Sie den Disc-Namen.</translation>
         <source>The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.</source>
         <translation>Die eingelegte DVD ist nicht leer. Bitte legen Sie einen Rohling ein.</translation>
     </message>
+    <message>
+        <source>Burner Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>

@@ -970,6 +970,10 @@ Veuillez supprimer le lien ou modifier le nom du disque.</translation>
         <source>The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.</source>
         <translation>Le DVD inséré n&apos;est pas vide. Veuillez insérer un disque vierge.</translation>
     </message>
+    <message>
+        <source>Burner Progress</source>
+        <translation>Progression</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>

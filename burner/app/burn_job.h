@@ -60,7 +60,7 @@ struct BurnJobView {
 
     std::string prompt = kPromptStart; // text 1042
     bool promptVisible = true;
-    std::string status = "Burner Progress"; // text 1032
+    std::string status = PELLAM_TR_NOOP("Pellam", "Burner Progress"); // text 1032
     bool statusVisible = false;
     std::string elapsed; // text 1058
     bool elapsedVisible = false;
