@@ -79,8 +79,9 @@ TEST(TranslationFiles, EveryTextIsTranslatedWithItsPlaceholdersAndAccelerator) {
             EXPECT_EQ(Placeholders(e.translation), Placeholders(e.source)) << where;
             EXPECT_EQ(HasAccelerator(e.translation), HasAccelerator(e.source)) << where;
             // A file dialog's filter: its description is translated, its patterns never.
-            if (e.source.contains('|'))
+            if (e.source.contains('|')) {
                 EXPECT_EQ(e.translation.section('|', 1), e.source.section('|', 1)) << where;
+            }
         }
         EXPECT_TRUE(
             QFile::exists(QString(PELLAM_BIN_DIR "/translations/pellam_%1.qm").arg(language)));
