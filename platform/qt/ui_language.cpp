@@ -21,7 +21,7 @@ constexpr char kProgramsCatalogue[] = "pellam";
 QString Install(const QString& catalogue, const QString& folder) {
     auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
     if (!translator->load(QLocale::system(), catalogue, "_", folder)) return {};
-    const QString language = translator->language();
+    const QString language = translator->language().section('_', 0, 0);
     // Owned by the application from here on.
     QCoreApplication::installTranslator(translator.release());
     return language;

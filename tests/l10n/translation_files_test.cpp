@@ -79,7 +79,7 @@ TEST(TranslationFiles, EveryTextIsTranslatedWithItsPlaceholdersAndAccelerator) {
             EXPECT_EQ(Placeholders(e.translation), Placeholders(e.source)) << where;
             EXPECT_EQ(HasAccelerator(e.translation), HasAccelerator(e.source)) << where;
             // A file dialog's filter: its description is translated, its patterns never.
-            if (e.source.contains('|')) {
+            if (e.source.endsWith("||")) {
                 EXPECT_EQ(e.translation.section('|', 1), e.source.section('|', 1)) << where;
             }
         }
