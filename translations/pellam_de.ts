@@ -974,6 +974,134 @@ Bitte entfernen Sie den Link oder ändern Sie den Disc-Namen.</translation>
         <source>Burner Progress</source>
         <translation>Fortschritt</translation>
     </message>
+    <message>
+        <source>a VCD</source>
+        <translation>eine VCD</translation>
+    </message>
+    <message>
+        <source>an SVCD</source>
+        <translation>eine SVCD</translation>
+    </message>
+    <message>
+        <source>a DVD</source>
+        <translation>eine DVD</translation>
+    </message>
+    <message>
+        <source> (measured; the header says variable)</source>
+        <translation> (gemessen; laut Kopf variabel)</translation>
+    </message>
+    <message>
+        <source>an undefined frame rate</source>
+        <translation>einer undefinierten Bildrate</translation>
+    </message>
+    <message>
+        <source>%1 frames/s</source>
+        <translation>%1 Bilder/s</translation>
+    </message>
+    <message>
+        <source>352x240 at 29.97 or 23.976 frames/s, or 352x288 at 25</source>
+        <translation>352x240 bei 29.97 oder 23.976 Bilder/s oder 352x288 bei 25</translation>
+    </message>
+    <message>
+        <source>480x480 at 29.97 frames/s, or 480x576 at 25</source>
+        <translation>480x480 bei 29.97 Bilder/s oder 480x576 bei 25</translation>
+    </message>
+    <message>
+        <source>720, 704 or 352 by 480 at 29.97 frames/s or by 576 at 25, or 352x240 at 29.97 or 352x288 at 25</source>
+        <translation>720, 704 oder 352 mal 480 bei 29.97 Bilder/s oder mal 576 bei 25, oder 352x240 bei 29.97 oder 352x288 bei 25</translation>
+    </message>
+    <message>
+        <source>The file has no audio stream.</source>
+        <translation>Die Datei hat keine Tonspur.</translation>
+    </message>
+    <message>
+        <source>The file has %1 audio streams, but %2 takes at most %3.</source>
+        <translation>Die Datei hat %1 Tonspuren, aber %2 fasst höchstens %3.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is %2, but %3 needs MPEG-1 Layer II, AC-3 or LPCM audio.</source>
+        <translation>Die Tonspur %1 ist %2, aber %3 braucht Ton in MPEG-1 Layer II, AC-3 oder LPCM.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is %2, but %3 needs MPEG-1 Layer II audio.</source>
+        <translation>Die Tonspur %1 ist %2, aber %3 braucht Ton in MPEG-1 Layer II.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 has no readable frame header.</source>
+        <translation>Die Tonspur %1 hat keinen lesbaren Frame-Kopf.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is sampled at %2 kHz, but %3 needs %4 kHz.</source>
+        <translation>Die Tonspur %1 ist mit %2 kHz abgetastet, aber %3 braucht %4 kHz.</translation>
+    </message>
+    <message>
+        <source>The video starts in the middle of a stream: its first picture comes before any sequence header.</source>
+        <translation>Das Video beginnt mitten in einem Datenstrom: Sein erstes Bild steht vor jedem Sequenzkopf.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s sequence header gives %1 with pulldown flags, but a DVD needs such film marked as 29.97 frames/s.</source>
+        <translation>Der Sequenzkopf des Videos nennt %1 mit Pulldown-Flags, aber eine DVD braucht solchen Film als 29.97 Bilder/s gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>The video runs at %1 without pulldown flags, but a DVD needs 25 or 29.97 frames/s (film only with 3:2 pulldown flags).</source>
+        <translation>Das Video läuft mit %1 ohne Pulldown-Flags, aber eine DVD braucht 25 oder 29.97 Bilder/s (Film nur mit 3:2-Pulldown-Flags).</translation>
+    </message>
+    <message>
+        <source>The video is MPEG-1 at %1x%2 and %3, but a DVD takes MPEG-1 video only at 352x240 and 29.97 frames/s or 352x288 and 25.</source>
+        <translation>Das Video ist MPEG-1 mit %1x%2 und %3, aber eine DVD nimmt MPEG-1-Video nur mit 352x240 und 29.97 Bilder/s oder 352x288 und 25.</translation>
+    </message>
+    <message>
+        <source>The MPEG-1 video bit rate is %1 bit/s%2, but a DVD takes MPEG-1 video of at most %3 bit/s.</source>
+        <translation>Die Bitrate des MPEG-1-Videos beträgt %1 bit/s%2, aber eine DVD nimmt MPEG-1-Video mit höchstens %3 bit/s.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s display aspect is 2.21:1, but a DVD shows 4:3 or 16:9.</source>
+        <translation>Das Seitenverhältnis des Videos ist 2.21:1, aber eine DVD zeigt 4:3 oder 16:9.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s aspect code %1 is not defined, but a DVD needs 4:3 or 16:9.</source>
+        <translation>Der Seitenverhältnis-Code %1 des Videos ist nicht definiert, aber eine DVD braucht 4:3 oder 16:9.</translation>
+    </message>
+    <message>
+        <source>The file mixes MPEG-1 and MPEG-2 packs.</source>
+        <translation>Die Datei mischt MPEG-1- und MPEG-2-Packs.</translation>
+    </message>
+    <message>
+        <source>The pack at byte %1 is %2 bytes long, larger than the %3 bytes one sector of %4 holds.</source>
+        <translation>Das Pack bei Byte %1 ist %2 Byte lang, aber %4 fasst nur %3 Byte pro Sektor.</translation>
+    </message>
+    <message>
+        <source>The file has no video stream.</source>
+        <translation>Die Datei hat keine Videospur.</translation>
+    </message>
+    <message>
+        <source>The file has %1 video streams, but %2 takes one.</source>
+        <translation>Die Datei hat %1 Videospuren, aber %2 nimmt nur eine.</translation>
+    </message>
+    <message>
+        <source>The file is an MPEG-%1 program stream, but %2 needs MPEG-%3.</source>
+        <translation>Die Datei ist ein MPEG-%1-Programmstrom, aber %2 braucht MPEG-%3.</translation>
+    </message>
+    <message>
+        <source>The video is MPEG-%1, but %2 needs MPEG-%3 video.</source>
+        <translation>Das Video ist MPEG-%1, aber %2 braucht MPEG-%3-Video.</translation>
+    </message>
+    <message>
+        <source>The picture is %1x%2 at %3, but %4 needs %5.</source>
+        <translation>Das Bild hat %1x%2 bei %3, aber %4 braucht %5.</translation>
+    </message>
+    <message>
+        <source>The video bit rate is %1 bit/s%2, but %3 allows at most %4 bit/s.</source>
+        <translation>Die Videobitrate beträgt %1 bit/s%2, aber %3 erlaubt höchstens %4 bit/s.</translation>
+    </message>
+    <message>
+        <source>The file carries subtitles on channel %1, but an SVCD has channels 0 to %2.</source>
+        <translation>Die Datei enthält Untertitel auf Kanal %1, aber eine SVCD hat nur die Kanäle 0 bis %2.</translation>
+    </message>
+    <message>
+        <source>The file carries a private stream (such as subtitles), which a VCD cannot hold.</source>
+        <translation>Die Datei enthält einen privaten Datenstrom (etwa Untertitel), den eine VCD nicht aufnehmen kann.</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>

@@ -974,6 +974,134 @@ Veuillez supprimer le lien ou modifier le nom du disque.</translation>
         <source>Burner Progress</source>
         <translation>Progression</translation>
     </message>
+    <message>
+        <source>a VCD</source>
+        <translation>un VCD</translation>
+    </message>
+    <message>
+        <source>an SVCD</source>
+        <translation>un SVCD</translation>
+    </message>
+    <message>
+        <source>a DVD</source>
+        <translation>un DVD</translation>
+    </message>
+    <message>
+        <source> (measured; the header says variable)</source>
+        <translation> (mesuré ; l&apos;en-tête indique variable)</translation>
+    </message>
+    <message>
+        <source>an undefined frame rate</source>
+        <translation>une fréquence d&apos;images indéfinie</translation>
+    </message>
+    <message>
+        <source>%1 frames/s</source>
+        <translation>%1 images/s</translation>
+    </message>
+    <message>
+        <source>352x240 at 29.97 or 23.976 frames/s, or 352x288 at 25</source>
+        <translation>352x240 à 29.97 ou 23.976 images/s, ou 352x288 à 25</translation>
+    </message>
+    <message>
+        <source>480x480 at 29.97 frames/s, or 480x576 at 25</source>
+        <translation>480x480 à 29.97 images/s, ou 480x576 à 25</translation>
+    </message>
+    <message>
+        <source>720, 704 or 352 by 480 at 29.97 frames/s or by 576 at 25, or 352x240 at 29.97 or 352x288 at 25</source>
+        <translation>720, 704 ou 352 sur 480 à 29.97 images/s ou sur 576 à 25, ou 352x240 à 29.97 ou 352x288 à 25</translation>
+    </message>
+    <message>
+        <source>The file has no audio stream.</source>
+        <translation>Le fichier n&apos;a aucune piste audio.</translation>
+    </message>
+    <message>
+        <source>The file has %1 audio streams, but %2 takes at most %3.</source>
+        <translation>Le fichier a %1 pistes audio, mais %2 en accepte au plus %3.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is %2, but %3 needs MPEG-1 Layer II, AC-3 or LPCM audio.</source>
+        <translation>La piste audio %1 est en %2, mais %3 exige de l&apos;audio MPEG-1 Layer II, AC-3 ou LPCM.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is %2, but %3 needs MPEG-1 Layer II audio.</source>
+        <translation>La piste audio %1 est en %2, mais %3 exige de l&apos;audio MPEG-1 Layer II.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 has no readable frame header.</source>
+        <translation>La piste audio %1 n&apos;a pas d&apos;en-tête de trame lisible.</translation>
+    </message>
+    <message>
+        <source>The audio stream %1 is sampled at %2 kHz, but %3 needs %4 kHz.</source>
+        <translation>La piste audio %1 est échantillonnée à %2 kHz, mais %3 exige %4 kHz.</translation>
+    </message>
+    <message>
+        <source>The video starts in the middle of a stream: its first picture comes before any sequence header.</source>
+        <translation>La vidéo commence au milieu d&apos;un flux : sa première image précède tout en-tête de séquence.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s sequence header gives %1 with pulldown flags, but a DVD needs such film marked as 29.97 frames/s.</source>
+        <translation>L&apos;en-tête de séquence de la vidéo indique %1 avec des drapeaux de pulldown, mais un DVD exige qu&apos;un tel film soit marqué à 29.97 images/s.</translation>
+    </message>
+    <message>
+        <source>The video runs at %1 without pulldown flags, but a DVD needs 25 or 29.97 frames/s (film only with 3:2 pulldown flags).</source>
+        <translation>La vidéo tourne à %1 sans drapeaux de pulldown, mais un DVD exige 25 ou 29.97 images/s (un film seulement avec des drapeaux de pulldown 3:2).</translation>
+    </message>
+    <message>
+        <source>The video is MPEG-1 at %1x%2 and %3, but a DVD takes MPEG-1 video only at 352x240 and 29.97 frames/s or 352x288 and 25.</source>
+        <translation>La vidéo est en MPEG-1 à %1x%2 et %3, mais un DVD n&apos;accepte la vidéo MPEG-1 qu&apos;à 352x240 et 29.97 images/s ou 352x288 et 25.</translation>
+    </message>
+    <message>
+        <source>The MPEG-1 video bit rate is %1 bit/s%2, but a DVD takes MPEG-1 video of at most %3 bit/s.</source>
+        <translation>Le débit de la vidéo MPEG-1 est de %1 bit/s%2, mais un DVD n&apos;accepte la vidéo MPEG-1 qu&apos;à %3 bit/s au plus.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s display aspect is 2.21:1, but a DVD shows 4:3 or 16:9.</source>
+        <translation>Le format d&apos;affichage de la vidéo est 2.21:1, mais un DVD affiche du 4:3 ou du 16:9.</translation>
+    </message>
+    <message>
+        <source>The video&apos;s aspect code %1 is not defined, but a DVD needs 4:3 or 16:9.</source>
+        <translation>Le code de format %1 de la vidéo n&apos;est pas défini, mais un DVD exige du 4:3 ou du 16:9.</translation>
+    </message>
+    <message>
+        <source>The file mixes MPEG-1 and MPEG-2 packs.</source>
+        <translation>Le fichier mélange des paquets MPEG-1 et MPEG-2.</translation>
+    </message>
+    <message>
+        <source>The pack at byte %1 is %2 bytes long, larger than the %3 bytes one sector of %4 holds.</source>
+        <translation>Le paquet à l&apos;octet %1 fait %2 octets, plus que les %3 octets que contient un secteur d&apos;%4.</translation>
+    </message>
+    <message>
+        <source>The file has no video stream.</source>
+        <translation>Le fichier n&apos;a aucune piste vidéo.</translation>
+    </message>
+    <message>
+        <source>The file has %1 video streams, but %2 takes one.</source>
+        <translation>Le fichier a %1 pistes vidéo, mais %2 n&apos;en accepte qu&apos;une.</translation>
+    </message>
+    <message>
+        <source>The file is an MPEG-%1 program stream, but %2 needs MPEG-%3.</source>
+        <translation>Le fichier est un flux programme MPEG-%1, mais %2 exige du MPEG-%3.</translation>
+    </message>
+    <message>
+        <source>The video is MPEG-%1, but %2 needs MPEG-%3 video.</source>
+        <translation>La vidéo est en MPEG-%1, mais %2 exige de la vidéo MPEG-%3.</translation>
+    </message>
+    <message>
+        <source>The picture is %1x%2 at %3, but %4 needs %5.</source>
+        <translation>L&apos;image fait %1x%2 à %3, mais %4 exige %5.</translation>
+    </message>
+    <message>
+        <source>The video bit rate is %1 bit/s%2, but %3 allows at most %4 bit/s.</source>
+        <translation>Le débit vidéo est de %1 bit/s%2, mais %3 accepte au plus %4 bit/s.</translation>
+    </message>
+    <message>
+        <source>The file carries subtitles on channel %1, but an SVCD has channels 0 to %2.</source>
+        <translation>Le fichier contient des sous-titres sur le canal %1, mais un SVCD n&apos;a que les canaux 0 à %2.</translation>
+    </message>
+    <message>
+        <source>The file carries a private stream (such as subtitles), which a VCD cannot hold.</source>
+        <translation>Le fichier contient un flux privé (des sous-titres par exemple), qu&apos;un VCD ne peut pas contenir.</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>
