@@ -114,6 +114,12 @@ TEST_F(GermanWindow, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
     support::TrFill(PELLAM_TR_NOOP("Pellam", "The path \"%1\" is too long: it has %2 bytes, and at "
                                              "most %3 fit."),
                     {"/x", "300", "255"});
+    // Why a file is refused: the rate and the disc are shown texts of their own.
+    const std::string refusal = support::TrFill(
+        PELLAM_TR_NOOP("Pellam", "The picture is %1x%2 at %3, but %4 needs %5."),
+        {"640", "480", support::TrFill(PELLAM_TR_NOOP("Pellam", "%1 frames/s"), {"25"}),
+         PELLAM_TR_NOOP("Pellam", "a VCD"),
+         PELLAM_TR_NOOP("Pellam", "352x240 at 29.97 or 23.976 frames/s, or 352x288 at 25")});
     struct Case {
         std::string shown;
         const char* expected;
@@ -124,6 +130,8 @@ TEST_F(GermanWindow, ShownTextsOfTheLogicAreTranslatedWithTheirArguments) {
         {link, "Der Link lässt sich nicht öffnen:\nDie angegebene Datei wurde nicht gefunden."},
         {paragraphs, "Der Pfad „/x“ ist zu lang: Er hat 300 Byte, erlaubt sind höchstens 255.\n\n"
                      "Bitte wählen Sie einen anderen temporären Ordner."},
+        {refusal, "Das Bild hat 640x480 bei 25 Bilder/s, aber eine VCD braucht 352x240 bei 29.97 "
+                  "oder 23.976 Bilder/s oder 352x288 bei 25."},
         {"/home/user/clip.mpg", "/home/user/clip.mpg"},
         {"", ""},
     };
