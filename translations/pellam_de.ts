@@ -1102,6 +1102,18 @@ Bitte entfernen Sie den Link oder ändern Sie den Disc-Namen.</translation>
         <source>The file carries a private stream (such as subtitles), which a VCD cannot hold.</source>
         <translation>Die Datei enthält einen privaten Datenstrom (etwa Untertitel), den eine VCD nicht aufnehmen kann.</translation>
     </message>
+    <message>
+        <source>%1 audio stream</source>
+        <translation>%1 Tonspur</translation>
+    </message>
+    <message>
+        <source>%1 audio streams</source>
+        <translation>%1 Tonspuren</translation>
+    </message>
+    <message>
+        <source>The file has %1, but the list&apos;s files have %2; every file of a DVD needs the same audio streams.</source>
+        <translation>Die Datei hat %1, die Dateien der Liste haben aber %2; alle Dateien einer DVD brauchen dieselben Tonspuren.</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>

@@ -1102,6 +1102,18 @@ Veuillez supprimer le lien ou modifier le nom du disque.</translation>
         <source>The file carries a private stream (such as subtitles), which a VCD cannot hold.</source>
         <translation>Le fichier contient un flux privé (des sous-titres par exemple), qu&apos;un VCD ne peut pas contenir.</translation>
     </message>
+    <message>
+        <source>%1 audio stream</source>
+        <translation>%1 piste audio</translation>
+    </message>
+    <message>
+        <source>%1 audio streams</source>
+        <translation>%1 pistes audio</translation>
+    </message>
+    <message>
+        <source>The file has %1, but the list&apos;s files have %2; every file of a DVD needs the same audio streams.</source>
+        <translation>Le fichier a %1, mais ceux de la liste ont %2 ; tous les fichiers d&apos;un DVD doivent avoir les mêmes pistes audio.</translation>
+    </message>
 </context>
 <context>
     <name>QtBurnerProcess</name>

@@ -180,11 +180,15 @@ std::string CMpegList::DvdFormatRefusal(const engines::DvdFormat& format) const 
                                      "takes one display aspect."),
             {AspectName(format.aspect), AspectName(listed.aspect)});
     const auto streams = [](std::size_t n) {
-        return support::StringPrintf("%d audio stream%s", static_cast<int>(n), n == 1 ? "" : "s");
+        return support::TrFill(n == 1 ? PELLAM_TR_NOOP("Pellam", "%1 audio stream")
+                                      : PELLAM_TR_NOOP("Pellam", "%1 audio streams"),
+                               {std::to_string(n)});
     };
     if (format.audio.size() != listed.audio.size())
-        return "The file has " + streams(format.audio.size()) + ", but the list's files have " +
-               streams(listed.audio.size()) + "; every file of a DVD needs the same audio streams.";
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The file has %1, but the list's files have %2; every file of "
+                                     "a DVD needs the same audio streams."),
+            {streams(format.audio.size()), streams(listed.audio.size())});
     for (std::size_t i = 0; i < format.audio.size(); ++i)
         if (!(format.audio[i] == listed.audio[i]))
             return support::TrFill(
