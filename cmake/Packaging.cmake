@@ -63,10 +63,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Qt 6, libxml2 and the C++ run time, with the versions the programs were linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The programs that write the discs and author the DVD, the device handling, and Qt's own Wayland
-# support (without it the windows run through XWayland and the desktop cannot match their icon).
+# The programs that write the discs and author the DVD, the device handling, Qt's own Wayland
+# support (without it the windows run through XWayland and the desktop cannot match their icon),
+# and Qt's translations of its standard buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "cdrdao, growisofs, dvd+rw-tools, genisoimage, mjpegtools, dvdauthor, eject, udisks2, qt6-wayland, xdg-utils")
+  "cdrdao, growisofs, dvd+rw-tools, genisoimage, mjpegtools, dvdauthor, eject, udisks2, qt6-wayland, xdg-utils, qt6-translations-l10n")
 # A player for the Play button.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mpv | mplayer | ffmpeg")
 include(CPack)

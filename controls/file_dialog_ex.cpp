@@ -3,6 +3,7 @@
 #include "controls/file_filter.h"
 #include "platform/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -65,10 +66,13 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
 }
 
 QString NameOnlyIconProvider::type(const QFileInfo& info) const {
-    if (info.isDir()) return QStringLiteral("Folder");
-    if (!info.isFile() && !info.isSymLink()) return QStringLiteral("Special File");
+    if (info.isDir()) return QCoreApplication::translate("CFileDialogEx", "Folder");
+    if (!info.isFile() && !info.isSymLink())
+        return QCoreApplication::translate("CFileDialogEx", "Special File");
     const QString suffix = info.suffix();
-    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+    return suffix.isEmpty()
+               ? QCoreApplication::translate("CFileDialogEx", "File")
+               : QCoreApplication::translate("CFileDialogEx", "%1 File").arg(suffix.toUpper());
 }
 
 CFileDialogEx::CFileDialogEx(bool openFileDialog, const QString& defaultExt,

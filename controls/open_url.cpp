@@ -1,4 +1,5 @@
 #include "controls/open_url.h"
+#include "support/translate.h"
 
 #include <cstdio>
 
@@ -75,49 +76,53 @@ std::string OpenErrorReason(std::intptr_t code) {
     std::string reason;
     switch (code) {
     case 0:
-        reason = "The operating system is out\nof memory or resources.";
+        reason = PELLAM_TR_NOOP("Pellam", "The operating system is out\nof memory or resources.");
         break;
     case 2:
-        reason = "The specified file was not found.";
+        reason = PELLAM_TR_NOOP("Pellam", "The specified file was not found.");
         break;
     case 3:
-        reason = "The specified path was not found.";
+        reason = PELLAM_TR_NOOP("Pellam", "The specified path was not found.");
         break;
     case 5:
-        reason = "The operating system denied\naccess to the specified file.";
+        reason =
+            PELLAM_TR_NOOP("Pellam", "The operating system denied\naccess to the specified file.");
         break;
     case 8:
-        reason = "There was not enough memory to complete the operation.";
+        reason = PELLAM_TR_NOOP("Pellam", "There was not enough memory to complete the operation.");
         break;
     case 11:
-        reason = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+        reason = PELLAM_TR_NOOP(
+            "Pellam", "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
         break;
     case 26:
-        reason = "A sharing violation occurred. ";
+        reason = PELLAM_TR_NOOP("Pellam", "A sharing violation occurred. ");
         break;
     case 27:
-        reason = "The filename association is\nincomplete or invalid.";
+        reason = PELLAM_TR_NOOP("Pellam", "The filename association is\nincomplete or invalid.");
         break;
     case 28:
-        reason = "The DDE transaction could not\nbe completed because the request timed out.";
+        reason = PELLAM_TR_NOOP(
+            "Pellam", "The DDE transaction could not\nbe completed because the request timed out.");
         break;
     case 29:
-        reason = "The DDE transaction failed.";
+        reason = PELLAM_TR_NOOP("Pellam", "The DDE transaction failed.");
         break;
     case 30:
-        reason = "The DDE transaction could not\nbe completed because other DDE "
-                 "transactions\nwere being processed.";
+        reason = PELLAM_TR_NOOP("Pellam",
+                                "The DDE transaction could not\nbe completed because other DDE "
+                                "transactions\nwere being processed.");
         break;
     case 31:
-        reason = "There is no application associated\nwith the given filename extension.";
+        reason = PELLAM_TR_NOOP(
+            "Pellam", "There is no application associated\nwith the given filename extension.");
         break;
     case 32:
-        reason = "The specified dynamic-link library was not found.";
+        reason = PELLAM_TR_NOOP("Pellam", "The specified dynamic-link library was not found.");
         break;
     default: {
-        char text[64];
-        std::snprintf(text, sizeof text, "Unknown Error (%d) occurred.", static_cast<int>(code));
-        reason = text;
+        reason = support::TrFill(PELLAM_TR_NOOP("Pellam", "Unknown Error (%1) occurred."),
+                                 {std::to_string(static_cast<int>(code))});
         break;
     }
     }
@@ -125,7 +130,8 @@ std::string OpenErrorReason(std::intptr_t code) {
 }
 
 std::string OpenErrorText(std::intptr_t code) {
-    return "Unable to open hyperlink:\n" + OpenErrorReason(code);
+    return support::TrFill(PELLAM_TR_NOOP("Pellam", "Unable to open hyperlink:\n%1"),
+                           {OpenErrorReason(code)});
 }
 
 } // namespace controls

@@ -2,6 +2,7 @@
 
 #include "controls/open_url.h"
 #include "platform/about_box.h"
+#include "support/translate.h"
 
 #include <utility>
 
@@ -85,7 +86,8 @@ void CLauncherLogic::StartBurner(char modeLetter) {
         // Nothing to wait for: the window comes back at once, with the reason over it.
         running_ = false;
         host_.ShowWindow();
-        ReportError("Can't start the burner:\n" + program + "\n" + whyNot);
+        ReportError(support::TrFill(PELLAM_TR_NOOP("Pellam", "Can't start the burner:\n%1\n%2"),
+                                    {program, whyNot}));
     }
 }
 
@@ -93,7 +95,8 @@ void CLauncherLogic::OpenHelp() {
     const std::string path = HelpPath();
     std::intptr_t result = host_.OpenHelp(path);
     if (result <= 32)
-        ReportError("Unable to open the help:\n" + path + "\n" + controls::OpenErrorReason(result));
+        ReportError(support::TrFill(PELLAM_TR_NOOP("Pellam", "Unable to open the help:\n%1\n%2"),
+                                    {path, controls::OpenErrorReason(result)}));
 }
 
 void CLauncherLogic::OpenHome() {

@@ -5,6 +5,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/message_boxes.h"
+#include "support/translate.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,7 @@ class LauncherHost {
     virtual std::intptr_t OpenHome(const std::string& url) = 0;
 };
 
-inline constexpr char kLauncherCaption[] = "Pellam";
+inline constexpr char kLauncherCaption[] = PELLAM_TR_NOOP("Pellam", "Pellam");
 
 class CLauncherLogic {
   public:

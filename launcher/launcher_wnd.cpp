@@ -5,6 +5,7 @@
 #include "controls/hyperlink_label.h"
 #include "controls/open_url.h"
 #include "platform/about_box.h"
+#include "platform/qt/ui_language.h"
 #include "platform/shell_open.h"
 #include "skin/skin_description.h"
 
@@ -29,7 +30,7 @@ QtBurnerProcess::~QtBurnerProcess() {
 bool QtBurnerProcess::Start(const std::string& program, const std::string& argument,
                             std::function<void()> onEnded, std::string& whyNot) {
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        whyNot = "A burner is still running.";
+        whyNot = tr("A burner is still running.").toStdString();
         return false;
     }
     delete m_process;
@@ -53,15 +54,15 @@ bool QtBurnerProcess::Start(const std::string& program, const std::string& argum
 CLauncherAboutDlg::CLauncherAboutDlg(const std::string& appFolder, QWidget* parent)
     : QDialog(parent) {
     setObjectName("100");
-    setWindowTitle("About Pellam");
+    setWindowTitle(tr("About Pellam"));
     setWindowIcon(controls::LoadIconResource(128));
     // "Pellam " and AppVer; the caption is set above.
     const AboutView view = MakeAboutView("Pellam ", appFolder);
     auto* layout = new QVBoxLayout(this);
     controls::AboutParts parts = controls::AddAboutParts(
         this, layout, {QString::fromStdString(view.versionText), "1002", {}},
-        {QString::fromUtf8(kHomePageLinkText), "1003", QString::fromStdString(view.homeUrl)},
-        {QString::fromUtf8(kSupportLinkText), "1005", QString::fromStdString(view.supportUrl)});
+        {platform::TrText(kHomePageLinkText), "1003", QString::fromStdString(view.homeUrl)},
+        {platform::TrText(kSupportLinkText), "1005", QString::fromStdString(view.supportUrl)});
     parts.home->SetUnderline(LINK_UNDERLINE_ALWAYS);
     parts.support->SetUnderline(LINK_UNDERLINE_ALWAYS);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -88,7 +89,7 @@ CLauncherDlg::CLauncherDlg(BurnerProcess& process, const std::string& folder,
     ShowPicture(m_logic.Picture());
 
     // The window menu's About item (command 16) lives in the window's context menu here.
-    auto* about = new QAction("&About MainApp...", this);
+    auto* about = new QAction(tr("&About MainApp..."), this);
     about->setObjectName("about");
     connect(about, &QAction::triggered, this, [this] { m_logic.OnCommand(kSysCmdAboutFirst); });
     addAction(about);

@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/ui_language.h"
 #include "skin/skin_engine.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pellam");
     QApplication::setDesktopFileName(platform::kLauncherDesktopId);
+    platform::InstallUiLanguage(platform::GetAppFolder());
     platform::QtMessageBoxes boxes;
     platform::SetMessageBoxes(&boxes);
     const std::unique_ptr<platform::ControlMap> controlMap =

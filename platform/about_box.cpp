@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "support/regular_file.h"
+#include "support/translate.h"
 
 #include <sys/stat.h>
 
@@ -21,7 +22,7 @@ std::string ReadAppVersion(const std::string& appIniPath) {
 
 AboutView MakeAboutView(const std::string& title, const std::string& appFolder) {
     AboutView v;
-    v.caption = "About " + title;
+    v.caption = support::TrFill(PELLAM_TR_NOOP("Pellam", "About %1"), {title});
     v.versionText = title + ReadAppVersion(AppIniPath(appFolder));
     return v;
 }

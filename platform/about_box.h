@@ -2,15 +2,19 @@
 #pragma once
 
 #include "platform/shell_open.h"
+#include "support/translate.h"
 
 #include <string>
 
-inline constexpr char kAboutMenuText[] = "&About Vandrel..."; // system menu, command 16
+inline constexpr char kAboutMenuText[] =
+    PELLAM_TR_NOOP("Pellam", "&About Vandrel..."); // system menu, command 16
 inline constexpr int kAboutMenuCommand = 16;
 inline constexpr char kHomePageUrl[] = "https://pellam.example.org/";
 inline constexpr char kSupportMailUrl[] = "mailto:support@pellam.example.org";
-inline constexpr char kHomePageLinkText[] = "Visit Our Homepage"; // control 1017
-inline constexpr char kSupportLinkText[] = "Technical Support";   // control 1019
+inline constexpr char kHomePageLinkText[] =
+    PELLAM_TR_NOOP("Pellam", "Visit Our Homepage"); // control 1017
+inline constexpr char kSupportLinkText[] =
+    PELLAM_TR_NOOP("Pellam", "Technical Support"); // control 1019
 
 struct AboutView {
     std::string caption;     // "About " + title

@@ -56,6 +56,8 @@ MODULES = {
     "tests/fuzz": ["engines", "tests"],
     # The installed tree and the package, with the names the programs give the desktop.
     "tests/package": ["platform", "tests"],
+    # The translation files, the translation of the logic's texts and the programs in a language.
+    "tests/l10n": ["platform/qt", "tests"],
 }
 
 # Folders whose headers the build puts on the include path, so that a bare name finds them.

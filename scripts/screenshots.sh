@@ -24,8 +24,9 @@ shoot() { # mode letter, files...
     shift
     xvfb-run -a -s "-screen 0 1280x1024x24" "$vandrel" "#$mode" --screenshot "$out" "$@"
 }
-# Recorded discs and settings of these runs stay out of the user's own.
-export HOME=$(mktemp -d) XDG_CONFIG_HOME=
+# Recorded discs and settings of these runs stay out of the user's own. The pictures show the
+# windows in English whatever the user's locale; SCREENSHOT_LANG=de_DE.UTF-8 takes German ones.
+export HOME=$(mktemp -d) XDG_CONFIG_HOME= LC_ALL=${SCREENSHOT_LANG:-C.UTF-8}
 trap 'rm -rf "$HOME"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" "$pellam" --screenshot "$out"
 shoot V "$fixtures/vcd_pal.mpg" "$fixtures/svcd_pal.mpg"

@@ -13,6 +13,7 @@ packages=(
   xdotool openbox x11-utils appstream lintian eject dbus-daemon
   mencoder gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  qt6-l10n-tools qt6-translations-l10n locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +26,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The locales the translation tests start the programs under.
+for loc in de_DE fr_FR; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
+  fi
+done
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so that a clone elsewhere reuses what an earlier build compiled.

@@ -23,6 +23,13 @@ namespace skin {
 
 namespace {
 
+// The captions of the buttons of the skins built in (skins/*/skin.json), for the translation
+// files: a skin names its captions in English and the window shows them in the user's language.
+[[maybe_unused]] constexpr const char* kBuiltInCaptions[] = {
+    QT_TRANSLATE_NOOP("Skin", "DVD-Video"), QT_TRANSLATE_NOOP("Skin", "VideoCD"),
+    QT_TRANSLATE_NOOP("Skin", "Super VCD"), QT_TRANSLATE_NOOP("Skin", "About"),
+    QT_TRANSLATE_NOOP("Skin", "Help"),      QT_TRANSLATE_NOOP("Skin", "Home Page")};
+
 constexpr char kSavedSheetProperty[] = "pellamSkinSavedSheet";
 constexpr char kButtonClassProperty[] = "skinClass";
 
@@ -101,7 +108,7 @@ class Engine {
             window->setFixedSize(toPixels(QRect(QPoint(0, 0), object.size)).size());
         for (const SkinButtonSpec& spec : object.buttons) {
             auto* button = new SkinButton(spec.name, spec.command, window);
-            button->setText(spec.text);
+            button->setText(QCoreApplication::translate("Skin", spec.text.toUtf8().constData()));
             button->setProperty(kButtonClassProperty, spec.styleClass);
             button->setGeometry(toPixels(spec.rect));
             if (!spec.iconPath.isEmpty()) {

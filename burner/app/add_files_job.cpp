@@ -3,6 +3,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
 #include "support/regular_file.h"
+#include "support/translate.h"
 #include "vcdbuild/vcd_project.h"
 
 #include <cmath>
@@ -14,10 +15,14 @@ alignas(8) _mpgtx_check_param_ g_checkParam{};
 
 std::string CdListFullReason(int discMode, std::size_t filesInList) {
     if (discMode == DISC_DVD || filesInList < kVcdMaxSequences) return {};
-    return std::string("The list already holds ") + std::to_string(kVcdMaxSequences) +
-           " files, and " + (discMode == DISC_SVCD ? "an SVCD" : "a VCD") +
-           " has tracks for at most " + std::to_string(kVcdMaxSequences) +
-           " (tracks 2 to 99 of the CD).";
+    return support::TrFill(discMode == DISC_SVCD
+                               ? PELLAM_TR_NOOP("Pellam", "The list already holds %1 files, and an "
+                                                          "SVCD has tracks for at most %1 (tracks "
+                                                          "2 to 99 of the CD).")
+                               : PELLAM_TR_NOOP("Pellam", "The list already holds %1 files, and a "
+                                                          "VCD has tracks for at most %1 (tracks 2 "
+                                                          "to 99 of the CD)."),
+                           {std::to_string(kVcdMaxSequences)});
 }
 
 WindowOrigin CenterOver(int mainLeft, int mainTop, int mainClientWidth, int mainClientHeight,

@@ -12,6 +12,7 @@
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/message_boxes.h"
 #include "platform/window_message.h"
+#include "support/translate.h"
 
 #include <deque>
 #include <mutex>
@@ -19,16 +20,17 @@
 #include <type_traits>
 #include <vector>
 
-inline constexpr char kMpegFileFilter[] = "MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||";
-inline constexpr char kAddFilesTitleCd[] = "Add MPEG files";
-inline constexpr char kAddFilesTitleDvd[] = "Add MPEG-2 files";
+inline constexpr char kMpegFileFilter[] =
+    PELLAM_TR_NOOP("Pellam", "MPEG files(*.mpeg,*.mpg)|*.mpeg;*.mpg;||");
+inline constexpr char kAddFilesTitleCd[] = PELLAM_TR_NOOP("Pellam", "Add MPEG files");
+inline constexpr char kAddFilesTitleDvd[] = PELLAM_TR_NOOP("Pellam", "Add MPEG-2 files");
 inline constexpr int kFileDialogBuffer = 1024;
 
 // The scanning window (dialog 144) and the loading window (dialog 153).
-inline constexpr char kScanningText[] = "Scanning Mpeg File...";
+inline constexpr char kScanningText[] = PELLAM_TR_NOOP("Pellam", "Scanning Mpeg File...");
 inline constexpr char kScanningWaitText[] =
-    "It will take a few minutes for large file, Please wait....";
-inline constexpr char kLoadingText[] = "Loading mpeg files";
+    PELLAM_TR_NOOP("Pellam", "It will take a few minutes for large file, Please wait....");
+inline constexpr char kLoadingText[] = PELLAM_TR_NOOP("Pellam", "Loading mpeg files");
 
 // The CD engine's scan events reach the main window as these, so that the list is only ever
 // touched on the window's thread.
@@ -36,7 +38,8 @@ inline constexpr unsigned kMsgScanProgress = 2040; // wParam: whole percent
 inline constexpr unsigned kMsgScanDone = 2041;
 
 // Reasons of our own, for files the engines' records cannot even name.
-inline constexpr char kPathTooLongReason[] = "The file's path is too long to be checked.";
+inline constexpr char kPathTooLongReason[] =
+    PELLAM_TR_NOOP("Pellam", "The file's path is too long to be checked.");
 
 // Why a VCD or SVCD list that already holds as many files as the disc has tracks for takes no
 // more; empty while there is room.

@@ -6,14 +6,15 @@
 
 #include "burner/app/burn_job.h"
 #include "platform/desktop_session.h"
+#include "support/translate.h"
 
 #include <cstdint>
 #include <string>
 
 // Why the machine may not sleep, as the system shows it.
-inline constexpr char kBurningInhibitWhy[] = "Burning a disc";
-inline constexpr char kBurnFinishedSummary[] = "Burn finished";
-inline constexpr char kBurnFailedSummary[] = "Burn failed";
+inline constexpr char kBurningInhibitWhy[] = PELLAM_TR_NOOP("Pellam", "Burning a disc");
+inline constexpr char kBurnFinishedSummary[] = PELLAM_TR_NOOP("Pellam", "Burn finished");
+inline constexpr char kBurnFailedSummary[] = PELLAM_TR_NOOP("Pellam", "Burn failed");
 // Taskbar updates are not sent more often than this: docks redraw on each.
 inline constexpr std::uint32_t kTaskbarProgressPeriodMs = 250;
 

@@ -1,6 +1,8 @@
 #include "burner/app/burn_job.h"
 
 #include "engines/cd/cd_engine.h"
+#include "support/string_format.h"
+#include "support/translate.h"
 
 #include <chrono>
 #include <cstdio>
@@ -149,7 +151,7 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         view_.eraseTimer = false;
         Log("Failed to erase the disc.");
         Log("Failed!");
-        SetStatus("Failed to erase the disc.");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to erase the disc."));
         EndJob("Start", true);
         break;
     case JobState::Burning:
@@ -169,7 +171,7 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
     case JobState::Finalizing:
         Log("Finalize the driver...");
         view_.bar = 100;
-        SetStatus("Finalize the driver...");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Finalize the driver..."));
         // Stop stays pressable so that it can say why it is refused (RefuseFinalizingStop).
         view_.startCaption = "Stop";
         view_.startEnabled = true;
@@ -189,11 +191,11 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         Log("Failed to create the cue image.");
         LogFailureDetail();
         Log("Failed!");
-        SetStatus("Fail to create image.");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Fail to create image."));
         EndJob("Start", true);
         break;
     case JobState::Authoring:
-        SetStatus("Prepare to create DVD Image.");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Prepare to create DVD Image."));
         Log("Creating the DVD image...");
         // Authoring a full disc takes minutes: Start stays a Stop button.
         view_.startCaption = "Stop";
@@ -202,14 +204,14 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         break;
     case JobState::DvdImageCreated:
         Log("Created the DVD image successfully");
-        SetStatus("Create DVD image done");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Create DVD image done"));
         view_.bar = 100;
         break;
     case JobState::DvdImageFailed:
         Log("Failed to create DVD image");
         LogFailureDetail();
         Log("Failed!");
-        SetStatus("Failed to create DVD image");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to create DVD image"));
         EndJob("Start", false);
         break;
     case JobState::Multiplexing:
@@ -217,7 +219,7 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         view_.startCaption = "Stop";
         view_.startEnabled = true;
         view_.cancelEnabled = false;
-        SetStatus("Mutliplexing ...");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Mutliplexing ..."));
         break;
     case JobState::Multiplexed:
         view_.multiplexTimer = false;
@@ -226,7 +228,7 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         Log("Failed to multiplex the video and audio stream");
         LogFailureDetail();
         Log("Failed!");
-        SetStatus("Failed to Multiplex");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to Multiplex"));
         view_.multiplexTimer = false;
         EndJob("Start", true);
         break;
@@ -240,7 +242,7 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
         break;
     case JobState::DemultiplexFailed:
         Log("Failed!");
-        SetStatus("Failed to demultiplex mpeg file.");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to demultiplex mpeg file."));
         EndJob("Start", true);
         break;
     default:
@@ -250,11 +252,10 @@ void CBurnJob::SetState(JobState state, bool beginJob) {
 
 void CBurnJob::OnCdProcess(float percent) {
     if (state_ == JobState::Erasing) {
-        SetStatus("Erasing the disc...");
+        SetStatus(PELLAM_TR_NOOP("Pellam", "Erasing the disc..."));
     } else if (state_ == JobState::Burning) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Burning... %.2f%%", static_cast<double>(percent));
-        SetStatus(text);
+        SetStatus(support::TrFill(PELLAM_TR_NOOP("Pellam", "Burning... %1%"),
+                                  {support::StringPrintf("%.2f", static_cast<double>(percent))}));
         SetBar(static_cast<int>(percent));
     }
 }
@@ -273,7 +274,7 @@ void CBurnJob::LogBurnSucceeded(const std::string& recordedPath) {
     Log("Burned the disc successfully.");
     LogRecordedPath(recordedPath);
     LogDone();
-    SetStatus("Burn the disc successfully.");
+    SetStatus(PELLAM_TR_NOOP("Pellam", "Burn the disc successfully."));
 }
 
 void CBurnJob::RefuseFinalizingStop(platform::MessageBoxes& messages) {

@@ -9,17 +9,20 @@
 #include "burner/writers/writer_combo.h"
 #include "platform/message_boxes.h"
 #include "platform/slow_work.h"
+#include "support/translate.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 inline constexpr char kPromptStart[] =
-    "Click \"Start\" to burn a copy; Click \"Cancel\" to return.";
-inline constexpr char kPromptBurn[] = "Click \"Burn\" to burn a copy; Click \"Cancel\" to return.";
-inline constexpr char kPromptFinish[] = "Click \"Finish\" to close the program.";
-inline constexpr char kPromptBurnAnother[] =
-    "Click \"Burn\" to burn another copy; Click \"Finish\" to close the program.";
+    PELLAM_TR_NOOP("Pellam", "Click \"Start\" to burn a copy; Click \"Cancel\" to return.");
+inline constexpr char kPromptBurn[] =
+    PELLAM_TR_NOOP("Pellam", "Click \"Burn\" to burn a copy; Click \"Cancel\" to return.");
+inline constexpr char kPromptFinish[] =
+    PELLAM_TR_NOOP("Pellam", "Click \"Finish\" to close the program.");
+inline constexpr char kPromptBurnAnother[] = PELLAM_TR_NOOP(
+    "Pellam", "Click \"Burn\" to burn another copy; Click \"Finish\" to close the program.");
 
 // Timers of the dialog.
 inline constexpr int kElapsedTimer = 133;   // 1000 ms while a job runs
@@ -57,7 +60,7 @@ struct BurnJobView {
 
     std::string prompt = kPromptStart; // text 1042
     bool promptVisible = true;
-    std::string status = "Burner Progress"; // text 1032
+    std::string status = PELLAM_TR_NOOP("Pellam", "Burner Progress"); // text 1032
     bool statusVisible = false;
     std::string elapsed; // text 1058
     bool elapsedVisible = false;
@@ -71,11 +74,12 @@ struct BurnJobView {
     bool eraseTimer = false;
 };
 
-inline constexpr char kAbortBurnQuestion[] =
+inline constexpr char kAbortBurnQuestion[] = PELLAM_TR_NOOP(
+    "Pellam",
     "Would you really like to abort the burn\nprocess?\n\nInfo:Interrupting burning may make "
-    "your\ndisc unreadable!";
-inline constexpr char kAbortBuildQuestion[] =
-    "It is creating the cue image.\nWould you really like to abort the process?";
+    "your\ndisc unreadable!");
+inline constexpr char kAbortBuildQuestion[] = PELLAM_TR_NOOP(
+    "Pellam", "It is creating the cue image.\nWould you really like to abort the process?");
 // Beside "Burned the disc successfully." when the Image Recorder recorded the disc into a file.
 inline constexpr char kRecordedDiscLog[] = "The disc was recorded into: ";
 inline constexpr char kAbortedByUserLog[] = "Aborted by user.";
@@ -84,18 +88,21 @@ inline constexpr char kSimulationDoneLog[] =
     "Simulation finished: nothing was written to the disc.";
 // Stop pressed (or a stop question answered) while the disc is finalized: an interrupted
 // finalization leaves a disc no player reads, so the job is left to end by itself.
-inline constexpr char kFinalizingStopMessage[] =
-    "The disc is being finalized and cannot be stopped now:\na half-finalized disc is "
-    "unusable.\n\nThe job ends by itself when the writer has finished.";
-inline constexpr char kNoWriterMessage[] = "Can't find writer with burning capabilities.";
+inline constexpr char kFinalizingStopMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "The disc is being finalized and cannot be stopped now:\na half-finalized disc is "
+              "unusable.\n\nThe job ends by itself when the writer has finished.");
+inline constexpr char kNoWriterMessage[] =
+    PELLAM_TR_NOOP("Pellam", "Can't find writer with burning capabilities.");
 inline constexpr char kNoDiscMessage[] =
-    "No disc in the writer.\nPlease insert a blank disc into the writer.";
-inline constexpr char kCdRNotBlankMessage[] = "Please insert a blank CD disc into the writer.";
-inline constexpr char kCdRwNotEmptyQuestion[] =
+    PELLAM_TR_NOOP("Pellam", "No disc in the writer.\nPlease insert a blank disc into the writer.");
+inline constexpr char kCdRNotBlankMessage[] =
+    PELLAM_TR_NOOP("Pellam", "Please insert a blank CD disc into the writer.");
+inline constexpr char kCdRwNotEmptyQuestion[] = PELLAM_TR_NOOP(
+    "Pellam",
     "The disc in the drive is not empty.\nWriting to this disc will erase any existing data on "
-    "it.\nDo you want to proceed?";
+    "it.\nDo you want to proceed?");
 inline constexpr char kNotWritableMessage[] =
-    "Please insert a blank writable disc into the writer.";
+    PELLAM_TR_NOOP("Pellam", "Please insert a blank writable disc into the writer.");
 
 // The pieces the VCD and SVCD Start works with; they belong to the dialog.
 struct CdStartPieces {

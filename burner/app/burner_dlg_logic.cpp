@@ -1,26 +1,27 @@
 #include "burner/app/burner_dlg_logic.h"
 
 #include "burner/app/burner_startup.h"
+#include "support/translate.h"
 
 const char* DiscTypeText(int discMode) {
     switch (discMode) {
     case DISC_SVCD:
-        return " Disc Type: SVCD";
+        return PELLAM_TR_NOOP("Pellam", " Disc Type: SVCD");
     case DISC_DVD:
-        return " Disc Type: DVD";
+        return PELLAM_TR_NOOP("Pellam", " Disc Type: DVD");
     default:
-        return " Disc Type: VCD";
+        return PELLAM_TR_NOOP("Pellam", " Disc Type: VCD");
     }
 }
 
 const char* DiscHintText(int discMode) {
     switch (discMode) {
     case DISC_SVCD:
-        return " Please add SVCD compatible MPEG-2 files ... ";
+        return PELLAM_TR_NOOP("Pellam", " Please add SVCD compatible MPEG-2 files ... ");
     case DISC_DVD:
-        return " Please add DVD compatible MPEG-2 files ... ";
+        return PELLAM_TR_NOOP("Pellam", " Please add DVD compatible MPEG-2 files ... ");
     default:
-        return " Please add VCD compatible MPEG-1 files ...";
+        return PELLAM_TR_NOOP("Pellam", " Please add VCD compatible MPEG-1 files ...");
     }
 }
 

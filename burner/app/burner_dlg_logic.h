@@ -18,24 +18,29 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_open.h"
 #include "platform/window_message.h"
+#include "support/translate.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-inline constexpr char kNoFilesMessage[] = "Plase add a mpeg file at least!";
-inline constexpr char kRemoveAllQuestion[] = "Do you want to remove all files from list?";
-inline constexpr char kCdTooLargeQuestion[] =
+inline constexpr char kNoFilesMessage[] =
+    PELLAM_TR_NOOP("Pellam", "Plase add a mpeg file at least!");
+inline constexpr char kRemoveAllQuestion[] =
+    PELLAM_TR_NOOP("Pellam", "Do you want to remove all files from list?");
+inline constexpr char kCdTooLargeQuestion[] = PELLAM_TR_NOOP(
+    "Pellam",
     "The total size is larger than 700MB.\nIt is possible the target file size is too large to "
-    "fit on one CD disc.\n\nDo you want to continue?";
-inline constexpr char kDvdTooLargeQuestion[] =
+    "fit on one CD disc.\n\nDo you want to continue?");
+inline constexpr char kDvdTooLargeQuestion[] = PELLAM_TR_NOOP(
+    "Pellam",
     "The total size is larger than 4300MB.\nIt is possible the target file size is too large to "
-    "fit on one DVD disc.\n\nDo you want to continue?";
+    "fit on one DVD disc.\n\nDo you want to continue?");
 // Burn while files are still being checked: the job would read a list that is still changing.
-inline constexpr char kChecksRunningMessage[] =
-    "The MPEG files are still being checked.\nPlease click Burn again when the check has "
-    "finished.";
+inline constexpr char kChecksRunningMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "The MPEG files are still being checked.\nPlease click Burn again when the check has "
+              "finished.");
 inline constexpr int kCdSizeLimitMb = 700;
 inline constexpr int kDvdSizeLimitMb = 4300;
 

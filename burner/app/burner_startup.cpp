@@ -1,6 +1,7 @@
 #include "burner_startup.h"
 
 #include "burner/app/helper_tools.h"
+#include "support/translate.h"
 
 #include <cstring>
 #include <utility>
@@ -78,7 +79,7 @@ int GetDirectXVersion(const platform::Registry& registry, platform::MessageBoxes
     // A key without a readable "Version" is as good as no key: the gate must not pass on it.
     if (!registry.KeyExists(platform::RegistryRoot::LocalMachine, key) ||
         !registry.ReadString(platform::RegistryRoot::LocalMachine, key, "Version", value)) {
-        boxes.Show("Fail to read register!  ", "", platform::MB_OK);
+        boxes.Show(PELLAM_TR_NOOP("Pellam", "Fail to read register!  "), "", platform::MB_OK);
         return -1;
     }
     if (value.size() > 255) value.resize(255);
@@ -104,11 +105,11 @@ int GetDirectXVersion(const platform::Registry& registry, platform::MessageBoxes
 const char* TitleForDiscMode(int mode) {
     switch (mode) {
     case DISC_SVCD:
-        return "Orvanta MPEG to SVCD Burner ";
+        return PELLAM_TR_NOOP("Pellam", "Orvanta MPEG to SVCD Burner ");
     case DISC_DVD:
         return "Pellam ";
     default:
-        return "Orvanta MPEG to VCD Burner ";
+        return PELLAM_TR_NOOP("Pellam", "Orvanta MPEG to VCD Burner ");
     }
 }
 
@@ -120,20 +121,23 @@ bool CBurnerApp::InitInstance(const std::string& commandLine) {
         return false;
     }
     if (GetDirectXVersion(m_services.registry, m_services.boxes) < 80) {
-        m_services.boxes.Show("This program needs directX 8.0 or greater to run!   ", "",
-                              platform::MB_OK);
+        m_services.boxes.Show(
+            PELLAM_TR_NOOP("Pellam", "This program needs directX 8.0 or greater to run!   "), "",
+            platform::MB_OK);
         m_stage = Stage::NoDirectX;
         return false;
     }
     g_hMjpgTools = m_services.loader.Load(kMjpgToolsLibrary);
     if (!g_hMjpgTools) {
-        m_services.boxes.Show("Can't load mplex DLL!", "", platform::MB_OK);
+        m_services.boxes.Show(PELLAM_TR_NOOP("Pellam", "Can't load mplex DLL!"), "",
+                              platform::MB_OK);
         m_stage = Stage::NoLibrary;
         return false;
     }
     g_pfnMplex = m_services.loader.Symbol(g_hMjpgTools, kMplexEntry);
     if (!g_pfnMplex) {
-        m_services.boxes.Show("Load mplex DLL error!", "", platform::MB_OK);
+        m_services.boxes.Show(PELLAM_TR_NOOP("Pellam", "Load mplex DLL error!"), "",
+                              platform::MB_OK);
         m_stage = Stage::NoEntry;
         return false;
     }

@@ -5,6 +5,7 @@
 #include "support/fixed_field.h"
 #include "support/regular_file.h"
 #include "support/string_format.h"
+#include "support/translate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -176,7 +177,8 @@ void CDvdStages::OnDemuxEvent(platform::WPARAM wParam, platform::LPARAM lParam) 
     if (wParam != 0) {
         float percent = engines::DemuxPercent(g_demuxParam);
         job_.SetStatus(
-            support::StringPrintf("Demultiplexing  %.2f%%", static_cast<double>(percent)));
+            support::TrFill(PELLAM_TR_NOOP("Pellam", "Demultiplexing  %1%"),
+                            {support::StringPrintf("%.2f", static_cast<double>(percent))}));
         job_.SetBar(static_cast<int>(percent));
         return;
     }
@@ -226,13 +228,13 @@ void CDvdStages::OnMuxDone(platform::WPARAM wParam) {
 bool CDvdStages::OnAuthorEvent(platform::WPARAM wParam, platform::LPARAM lParam) {
     switch (wParam) {
     case engines::kAuthorBuildingVobs:
-        job_.SetStatus(
-            support::StringPrintf("Building VOB files... %ld%%", static_cast<long>(lParam)));
+        job_.SetStatus(support::TrFill(PELLAM_TR_NOOP("Pellam", "Building VOB files... %1%"),
+                                       {std::to_string(static_cast<long>(lParam))}));
         job_.SetBar(static_cast<int>(lParam));
         return false;
     case engines::kAuthorCreatingImage:
-        job_.SetStatus(
-            support::StringPrintf("Creating DVD image...  %ld%%", static_cast<long>(lParam)));
+        job_.SetStatus(support::TrFill(PELLAM_TR_NOOP("Pellam", "Creating DVD image...  %1%"),
+                                       {std::to_string(static_cast<long>(lParam))}));
         job_.SetBar(static_cast<int>(lParam));
         return false;
     case engines::kAuthorMayClose:
@@ -276,5 +278,6 @@ void CDvdStages::OnMuxTimer() {
     if (ratio > 1.0) ratio = 1.0;
     double percent = ratio * 100;
     job_.SetBar(static_cast<int>(percent));
-    job_.SetStatus(support::StringPrintf("Multiplexing %.2f%% ", percent));
+    job_.SetStatus(support::TrFill(PELLAM_TR_NOOP("Pellam", "Multiplexing %1% "),
+                                   {support::StringPrintf("%.2f", percent)}));
 }

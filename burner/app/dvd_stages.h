@@ -9,6 +9,7 @@
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/window_message.h"
 #include "platform/worker.h"
+#include "support/translate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,11 +21,13 @@ constexpr unsigned kMuxSucceeded = 0;
 constexpr unsigned kMuxFailed = 1;
 
 inline constexpr char kAbortDemuxQuestion[] =
-    "It is demultiplexing the video and audio stream.\nWould you really like to abort the process?";
-inline constexpr char kAbortMuxQuestion[] =
-    "It is multiplexing the video and audio stream.\nWould you really like to abort the process?";
-inline constexpr char kAbortAuthorQuestion[] =
-    "It is creating the DVD image.\nWould you really like to abort the process?";
+    PELLAM_TR_NOOP("Pellam", "It is demultiplexing the video and audio stream.\nWould you really "
+                             "like to abort the process?");
+inline constexpr char kAbortMuxQuestion[] = PELLAM_TR_NOOP(
+    "Pellam",
+    "It is multiplexing the video and audio stream.\nWould you really like to abort the process?");
+inline constexpr char kAbortAuthorQuestion[] = PELLAM_TR_NOOP(
+    "Pellam", "It is creating the DVD image.\nWould you really like to abort the process?");
 
 // Read by the dialog's multiplex timer while the worker writes it; only shown, never trusted.
 struct MuxThreadParam {

@@ -2,9 +2,11 @@
 // and, when the check gave one, the reason it was refused.
 #pragma once
 
+#include "support/translate.h"
+
 #include <string>
 
-inline constexpr char kInvalidFileCaption[] = "Invalid MPEG file";
+inline constexpr char kInvalidFileCaption[] = PELLAM_TR_NOOP("Pellam", "Invalid MPEG file");
 
 struct InvalidFileView {
     std::string caption = kInvalidFileCaption;

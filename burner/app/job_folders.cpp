@@ -10,6 +10,7 @@
 #include "platform/trash.h"
 #include "support/regular_file.h"
 #include "support/string_format.h"
+#include "support/translate.h"
 #include "vcdbuild/vcd_build.h"
 
 #include <fcntl.h>
@@ -33,16 +34,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where the drive letter stood ("%c:"), the texts print the drive's root.
-constexpr char kOutputSpaceMessage[] =
-    "There is not enough free space for Output Folder.\n\nRequired space on dirive %s is %.1f "
-    "MB.\nFree space on drive %s is %d MB.\n\nPlease change Output Folder.";
+// Where the drive letter stood ("%c:"), the texts print the drive's root. %1 the drive, %2 the
+// space needed, %3 the free space.
+constexpr char kOutputSpaceMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "There is not enough free space for Output Folder.\n\nRequired space on dirive %1 is "
+              "%2 MB.\nFree space on drive %1 is %3 MB.\n\nPlease change Output Folder.");
 constexpr char kSameDriveSpaceMessage[] =
-    "There is not enough free space on driver %s.\n\nRequired space on dirive %s is %.1f MB.\nFree "
-    "space on drive %s is %d MB.\n\nPlease change Output Folder or Temp Folder.";
-constexpr char kTempSpaceMessage[] =
-    "There is not enough free space for Temp Folder.\n\nRequired space on dirive %s is %.1f "
-    "MB.\nFree space on drive %s is %d MB.\n\nPlease change Temp Folder.";
+    PELLAM_TR_NOOP("Pellam", "There is not enough free space on driver %1.\n\nRequired space on "
+                             "dirive %1 is %2 MB.\nFree space on drive %1 is %3 MB.\n\nPlease "
+                             "change Output Folder or Temp Folder.");
+constexpr char kTempSpaceMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "There is not enough free space for Temp Folder.\n\nRequired space on dirive %1 is "
+              "%2 MB.\nFree space on drive %1 is %3 MB.\n\nPlease change Temp Folder.");
 
 // The records the job's paths go into, in bytes with the terminating zero. The image paths go
 // into the builder's options and (the cue file) into the CD engine's burn record.
@@ -54,27 +57,29 @@ constexpr std::size_t kSegmentPatternSize = sizeof(engines::MplexParam::pattern)
 static_assert(kSegmentPatternSize < sizeof(engines::_mpgtx_demuxer_param_::outputBase),
               "a work prefix whose segment pattern fits also fits the demultiplexer's base");
 
-constexpr char kLabelTooLongMessage[] =
-    "The Disc Label is too long for a folder name: it has %zu bytes, and at most %d fit.\n\nPlease "
-    "edit it again.";
+constexpr char kLabelTooLongMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "The Disc Label is too long for a folder name: it has %1 bytes, and at "
+              "most %2 fit.\n\nPlease edit it again.");
 constexpr char kPathTooLongMessage[] =
-    "The path \"%s\" is too long: it has %zu bytes, and at most %zu fit.";
-constexpr char kLineBreakMessage[] =
-    "The folder \"%s\" holds a line break, which the settings file cannot keep.\n\n%s";
-constexpr char kShorterLabelAdvice[] =
-    "Please shorten the Disc Label or choose an output folder with a shorter path.";
-constexpr char kTempFolderAdvice[] = "Please choose another Temp Folder.";
-constexpr char kMoveFileAdvice[] = "Please move the file into a folder with a shorter path.";
-constexpr char kWorkFolderFailedMessage[] =
-    "The work folder cannot be made in \"%s\": %s\n\nPlease choose another Temp Folder.";
+    PELLAM_TR_NOOP("Pellam", "The path \"%1\" is too long: it has %2 bytes, and at most %3 fit.");
+constexpr char kLineBreakMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "The folder \"%1\" holds a line break, which the settings file cannot keep.\n\n%2");
+constexpr char kShorterLabelAdvice[] = PELLAM_TR_NOOP(
+    "Pellam", "Please shorten the Disc Label or choose an output folder with a shorter path.");
+constexpr char kTempFolderAdvice[] = PELLAM_TR_NOOP("Pellam", "Please choose another Temp Folder.");
+constexpr char kMoveFileAdvice[] =
+    PELLAM_TR_NOOP("Pellam", "Please move the file into a folder with a shorter path.");
+constexpr char kWorkFolderFailedMessage[] = PELLAM_TR_NOOP(
+    "Pellam", "The work folder cannot be made in \"%1\": %2\n\nPlease choose another Temp Folder.");
 // mkdtemp's pattern: every job gets a name of its own.
 constexpr char kWorkFolderPattern[] = "job-XXXXXX";
 // A place another job removed between the making of its levels and of the work folder is made
 // again; more tries than that only meet a place that keeps going away.
 constexpr int kWorkFolderTries = 3;
 constexpr char kTrashFailedMessage[] =
-    "The earlier DVD output folder \"%s\" cannot be moved to the trash, so it is left as it "
-    "is.\n\n%s\n\nPlease remove it yourself, or change the Disc Label or the output directory.";
+    PELLAM_TR_NOOP("Pellam", "The earlier DVD output folder \"%1\" cannot be moved to the trash, "
+                             "so it is left as it is.\n\n%2\n\nPlease remove it yourself, or "
+                             "change the Disc Label or the output directory.");
 
 std::string WithoutSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -91,7 +96,8 @@ bool LabelTest(const JobFolderValues& values, CJobFolderHost& host) {
     const std::string& label = values.label;
     if (IsValidLabel(label)) {
         if (label.size() <= NAME_MAX) return true;
-        host.ShowMessage(support::StringPrintf(kLabelTooLongMessage, label.size(), NAME_MAX));
+        host.ShowMessage(support::TrFill(kLabelTooLongMessage,
+                                         {std::to_string(label.size()), std::to_string(NAME_MAX)}));
     } else if (label.empty()) {
         host.ShowMessage(kEmptyLabelMessage);
     } else if (label == "." || label == "..") {
@@ -163,7 +169,7 @@ bool ClearDvdFolder(const std::string& folder, CJobFolderHost& host) {
     case OutputFolderState::PreviousDvdOutput: {
         std::string why;
         if (host.MoveToTrash(path, why)) return true;
-        host.ShowMessage(support::StringPrintf(kTrashFailedMessage, path.c_str(), why.c_str()));
+        host.ShowMessage(support::TrFill(kTrashFailedMessage, {path, why}));
         break;
     }
     case OutputFolderState::Other:
@@ -273,9 +279,9 @@ bool IsValidLabel(const std::string& label) {
 }
 
 std::string PathTooLongMessage(const std::string& path, std::size_t fieldSize, const char* advice) {
-    std::string text =
-        support::StringPrintf(kPathTooLongMessage, path.c_str(), path.size(), fieldSize - 1);
-    if (advice && *advice) text += std::string("\n\n") + advice;
+    std::string text = support::TrFill(
+        kPathTooLongMessage, {path, std::to_string(path.size()), std::to_string(fieldSize - 1)});
+    if (advice && *advice) text = support::TrFill(support::kTrParagraphs, {text, advice});
     return text;
 }
 
@@ -283,8 +289,13 @@ std::string FolderRefusal(const std::string& folder, const char* advice) {
     if (folder.size() > BurnSettings::kFolderChars)
         return PathTooLongMessage(folder, BurnSettings::kFolderChars + 1, advice);
     if (folder.find_first_of("\r\n") != std::string::npos)
-        return support::StringPrintf(kLineBreakMessage, folder.c_str(), advice);
+        return support::TrFill(kLineBreakMessage, {folder, advice});
     return {};
+}
+
+std::string SpaceMessage(const char* marked, const std::string& drive, double needMb, int freeMb) {
+    return support::TrFill(marked,
+                           {drive, support::StringPrintf("%.1f", needMb), std::to_string(freeMb)});
 }
 
 int FreeMegabytes(const std::string& root) {
@@ -308,22 +319,17 @@ bool CheckFreeSpace(const JobFolderValues& values, CJobFolderHost& host) {
     std::string message;
     if (!values.dvd) {
         if (freeOutput < needOutput)
-            message = support::StringPrintf(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
-                                            outputDrive.c_str(), freeOutput);
+            message = SpaceMessage(kOutputSpaceMessage, outputDrive, needOutput, freeOutput);
     } else {
         const std::string tempDrive = host.DriveRootOf(values.tempDriveRoot);
         const int freeTemp = host.FreeMegabytes(tempDrive);
         if (tempDrive == outputDrive) {
             if (freeTemp < needTemp)
-                message =
-                    support::StringPrintf(kSameDriveSpaceMessage, tempDrive.c_str(),
-                                          tempDrive.c_str(), needTemp, tempDrive.c_str(), freeTemp);
+                message = SpaceMessage(kSameDriveSpaceMessage, tempDrive, needTemp, freeTemp);
         } else if (freeTemp < needTemp) {
-            message = support::StringPrintf(kTempSpaceMessage, tempDrive.c_str(), needTemp,
-                                            tempDrive.c_str(), freeTemp);
+            message = SpaceMessage(kTempSpaceMessage, tempDrive, needTemp, freeTemp);
         } else if (freeOutput < needOutput) {
-            message = support::StringPrintf(kOutputSpaceMessage, outputDrive.c_str(), needOutput,
-                                            outputDrive.c_str(), freeOutput);
+            message = SpaceMessage(kOutputSpaceMessage, outputDrive, needOutput, freeOutput);
         }
     }
     if (message.empty()) return true;
@@ -356,7 +362,7 @@ bool PrepareCdJob(JobFolderValues& values, CJobFolderHost& host) {
         return false;
     for (const std::string& path : {cuePath, binPath}) {
         if (LinksOutOf(path, jobFolder)) {
-            host.ShowMessage(support::StringPrintf(kImageLinkMessage, path.c_str()));
+            host.ShowMessage(support::TrFill(kImageLinkMessage, {path}));
             host.Log("Failed");
             return false;
         }
@@ -399,8 +405,7 @@ bool PrepareDvdJob(JobFolderValues& values, CJobFolderHost& host) {
     // Made last, so that a refused job leaves no work folder behind.
     std::string why;
     if (!values.workFolder.Make(place, why)) {
-        host.ShowMessage(
-            support::StringPrintf(kWorkFolderFailedMessage, place.c_str(), why.c_str()));
+        host.ShowMessage(support::TrFill(kWorkFolderFailedMessage, {place, why}));
         host.Log("Failed.");
         return false;
     }

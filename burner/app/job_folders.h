@@ -3,6 +3,8 @@
 // back; everything it shows goes through the host.
 #pragma once
 
+#include "support/translate.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,22 +14,27 @@ namespace platform {
 struct Drive;
 }
 
-inline constexpr char kInvalidLabelMessage[] =
+inline constexpr char kInvalidLabelMessage[] = PELLAM_TR_NOOP(
+    "Pellam",
     "The Disc Label included following invalid character:\n / , \\ , : , * , ? , \" , < , > , |  "
-    "\n\nPlease edit it again.";
-inline constexpr char kCreateOutputFailedMessage[] =
+    "\n\nPlease edit it again.");
+inline constexpr char kCreateOutputFailedMessage[] = PELLAM_TR_NOOP(
+    "Pellam",
     "Create output directory failed!\nPlease change the output directory with clicking Select "
-    "button! ";
+    "button! ");
 inline constexpr char kWorkFolderName[] = "tmpPellam";
 // A name of the job's image that links elsewhere would make the build replace that file.
-inline constexpr char kImageLinkMessage[] =
-    "%s is a link to a file outside the job folder; the image would replace that file.\n\n"
-    "Please remove the link or edit the Disc Label.";
+inline constexpr char kImageLinkMessage[] = PELLAM_TR_NOOP(
+    "Pellam",
+    "%1 is a link to a file outside the job folder; the image would replace that file.\n\n"
+    "Please remove the link or edit the Disc Label.");
 // Labels that hold none of the nine characters and still name no folder of their own.
-inline constexpr char kEmptyLabelMessage[] = "The Disc Label is empty.\n\nPlease edit it again.";
-inline constexpr char kDotLabelMessage[] =
+inline constexpr char kEmptyLabelMessage[] =
+    PELLAM_TR_NOOP("Pellam", "The Disc Label is empty.\n\nPlease edit it again.");
+inline constexpr char kDotLabelMessage[] = PELLAM_TR_NOOP(
+    "Pellam",
     "The Disc Label cannot be \".\" or \"..\", which name no folder of their own.\n\nPlease edit "
-    "it again.";
+    "it again.");
 
 // What the preparation asks of the dialog and the system. Tests record and answer for it.
 class CJobFolderHost {
@@ -104,7 +111,8 @@ bool IsValidLabel(const std::string& label);
 // The message that refuses a path too long for the record it must go into (`fieldSize` bytes
 // with the terminating zero), followed by the advice on what to change when one is given.
 std::string PathTooLongMessage(const std::string& path, std::size_t fieldSize, const char* advice);
-inline constexpr char kOtherOutputFolderAdvice[] = "Please choose another output folder.";
+inline constexpr char kOtherOutputFolderAdvice[] =
+    PELLAM_TR_NOOP("Pellam", "Please choose another output folder.");
 // Why a folder cannot be kept in the settings and their file as it is (too long, or holding a
 // line break, which no INI value keeps), with the advice; empty when it can.
 std::string FolderRefusal(const std::string& folder, const char* advice);

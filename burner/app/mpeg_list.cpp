@@ -3,6 +3,7 @@
 #include "burner/app/burner_startup.h"
 #include "burner/app/format_duration.h"
 #include "support/string_format.h"
+#include "support/translate.h"
 
 #include <climits>
 #include <cstdio>
@@ -15,11 +16,13 @@ constexpr double kBytesPerMb = 1048576.0;
 } // namespace
 
 std::vector<MpegListColumn> MpegListColumns(int discMode) {
-    return {{" MPEG Files", 320},
-            {" Size(MB)", 60},
-            {" Solution", 90},
-            {" Framerate", 100},
-            {discMode == DISC_DVD ? " Duration" : " Bitrate", 80}};
+    return {{PELLAM_TR_NOOP("Pellam", " MPEG Files"), 320},
+            {PELLAM_TR_NOOP("Pellam", " Size(MB)"), 60},
+            {PELLAM_TR_NOOP("Pellam", " Solution"), 90},
+            {PELLAM_TR_NOOP("Pellam", " Framerate"), 100},
+            {discMode == DISC_DVD ? PELLAM_TR_NOOP("Pellam", " Duration")
+                                  : PELLAM_TR_NOOP("Pellam", " Bitrate"),
+             80}};
 }
 
 std::string FormatSizeMb(std::int64_t sizeBytes) {
@@ -35,7 +38,9 @@ std::string FormatBitRate(int bitRate) {
     return support::StringPrintf("%dKbits/s", bitRate / 1024);
 }
 std::string FormatTotals(int fileCount, double totalBytes) {
-    return support::StringPrintf(" %d file(s), Size: %.1lfMB", fileCount, totalBytes / kBytesPerMb);
+    return support::TrFill(
+        PELLAM_TR_NOOP("Pellam", " %1 file(s), Size: %2MB"),
+        {std::to_string(fileCount), support::StringPrintf("%.1lf", totalBytes / kBytesPerMb)});
 }
 
 void CMpegList::Append(MpegFileEntry entry) {
@@ -166,27 +171,31 @@ std::string CMpegList::DvdFormatRefusal(const engines::DvdFormat& format) const 
     using engines::AspectName;
     using engines::TvSystemName;
     if (format.tv != listed.tv)
-        return support::StringPrintf(
-            "The file is %s video, but the list holds %s files; one DVD takes one TV "
-            "system.",
-            TvSystemName(format.tv), TvSystemName(listed.tv));
+        return support::TrFill(PELLAM_TR_NOOP("Pellam", "The file is %1 video, but the list holds "
+                                                        "%2 files; one DVD takes one TV system."),
+                               {TvSystemName(format.tv), TvSystemName(listed.tv)});
     if (format.aspect != listed.aspect)
-        return support::StringPrintf(
-            "The file is %s video, but the list holds %s files; one DVD takes one "
-            "display aspect.",
-            AspectName(format.aspect), AspectName(listed.aspect));
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The file is %1 video, but the list holds %2 files; one DVD "
+                                     "takes one display aspect."),
+            {AspectName(format.aspect), AspectName(listed.aspect)});
     const auto streams = [](std::size_t n) {
-        return support::StringPrintf("%d audio stream%s", static_cast<int>(n), n == 1 ? "" : "s");
+        return support::TrFill(n == 1 ? PELLAM_TR_NOOP("Pellam", "%1 audio stream")
+                                      : PELLAM_TR_NOOP("Pellam", "%1 audio streams"),
+                               {std::to_string(n)});
     };
     if (format.audio.size() != listed.audio.size())
-        return "The file has " + streams(format.audio.size()) + ", but the list's files have " +
-               streams(listed.audio.size()) + "; every file of a DVD needs the same audio streams.";
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The file has %1, but the list's files have %2; every file of "
+                                     "a DVD needs the same audio streams."),
+            {streams(format.audio.size()), streams(listed.audio.size())});
     for (std::size_t i = 0; i < format.audio.size(); ++i)
         if (!(format.audio[i] == listed.audio[i]))
-            return support::StringPrintf(
-                "The file's audio stream %d is %s, but the list's files have %s there; "
-                "every file of a DVD needs the same audio streams.",
-                static_cast<int>(i + 1), AudioFormatText(format.audio[i]).c_str(),
-                AudioFormatText(listed.audio[i]).c_str());
+            return support::TrFill(
+                PELLAM_TR_NOOP("Pellam", "The file's audio stream %1 is %2, but the list's files "
+                                         "have %3 there; every file of a DVD needs the same audio "
+                                         "streams."),
+                {std::to_string(i + 1), AudioFormatText(format.audio[i]),
+                 AudioFormatText(listed.audio[i])});
     return "";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/checks/dvd_format.h"
+#include "support/translate.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +36,7 @@ std::string FormatPictureSize(int width, int height);       // "%iX%i"
 std::string FormatFrameRate(double frameRate);              // "%.2lffps"
 std::string FormatBitRate(int bitRate);                     // "%dKbits/s" of bit/s / 1024
 std::string FormatTotals(int fileCount, double totalBytes); // " %d file(s), Size: %.1lfMB"
-inline constexpr char kEmptyTotals[] = " 0 file(s), Size: 0.0MB";
+inline constexpr char kEmptyTotals[] = PELLAM_TR_NOOP("Pellam", " 0 file(s), Size: 0.0MB");
 
 // What the list's context menu greys.
 struct MpegListMenuState {

@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "platform/temp_folder.h"
 #include "support/regular_file.h"
+#include "support/translate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -228,8 +229,9 @@ bool CStartBurningJob::TakeChoice(int value, int files, const char* filesName,
                                   const char* chosenName, int& shown, int& kept) {
     const bool taken = files < 0 || value == files;
     if (!taken) {
-        s_.messages.Show(std::string("The files in the list are ") + filesName +
-                             " video; the disc cannot be " + chosenName + ".",
+        s_.messages.Show(support::TrFill(PELLAM_TR_NOOP("Pellam", "The files in the list are %1 "
+                                                                  "video; the disc cannot be %2."),
+                                         {filesName, chosenName}),
                          kWriterBoxCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
         value = files;
     }
@@ -405,7 +407,7 @@ void CStartBurningJob::JoinBuild() {
 }
 
 int CStartBurningJob::MakeXmlAndStartBuild() {
-    job_.SetStatus("Make XML...");
+    job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Make XML..."));
     CVcdXmlWriter writer;
     writer.kind = s_.discMode == DISC_SVCD ? VcdType::Svcd : VcdType::Vcd20;
     writer.volumeId = values_.label;
@@ -416,19 +418,19 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
     xmlPath_ = VcdXmlPathIn(*xmlFolder_);
     // The builder's options hold the project's path; a longer one is never cut.
     if (xmlPath_.size() >= kVcdPathSize) {
-        job_.SetStatus("Failed to make XML file.");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to make XML file."));
         job_.Log("Failed to make XML file.");
         job_.Log(PathTooLongMessage(xmlPath_, kVcdPathSize, nullptr));
         return -1;
     }
     if (xmlPath_.empty() || writer.WriteFile(xmlPath_) != 0) {
-        job_.SetStatus("Failed to make XML file.");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to make XML file."));
         job_.Log("Failed to make XML file.");
         if (!writer.error.empty()) job_.Log(writer.error);
         return -1;
     }
     if (!support::IsRegularFile(xmlPath_)) {
-        job_.SetStatus("The VideoCD XML doesn't exist.");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "The VideoCD XML doesn't exist."));
         job_.Log("Failed to make XML file.");
         return -1;
     }
@@ -688,14 +690,14 @@ void CStartBurningJob::OnStartDvd() {
 void CStartBurningJob::OnDvdErase(platform::WPARAM wParam) {
     switch (wParam) {
     case kDvdEraseStarted:
-        job_.SetStatus("Erasing the disc....");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Erasing the disc...."));
         break;
     case kDvdEraseFailed:
         job_.SetState(JobState::EraseFailed, false);
         break;
     case kDvdEraseDone:
         job_.SetState(JobState::Erased, false);
-        job_.SetStatus("Erase done");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Erase done"));
         if (job_.StopPending()) {
             job_.EndStopped();
         } else if (job_.ImageReady()) {
@@ -714,12 +716,12 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
     BurnJobView& view = job_.View();
     switch (wParam) {
     case kDvdBurnStarted:
-        job_.SetStatus("Prepare...");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Prepare..."));
         job_.MarkBurned();
         view.startEnabled = false;
         break;
     case kDvdBurnWriting:
-        job_.SetStatus("Burning... 0%");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Burning... 0%"));
         view.startEnabled = true;
         break;
     case kDvdBurnFinalizing:
@@ -727,15 +729,14 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
         job_.SetState(JobState::Finalizing, false);
         break;
     case kDvdBurnProgress: {
-        char text[48];
-        std::snprintf(text, sizeof text, "Burning... %d%% ", static_cast<int>(lParam));
-        job_.SetStatus(text);
+        job_.SetStatus(support::TrFill(PELLAM_TR_NOOP("Pellam", "Burning... %1% "),
+                                       {std::to_string(static_cast<int>(lParam))}));
         job_.SetBar(static_cast<int>(lParam));
         break;
     }
     case kDvdBurnFailed:
         job_.Log("Failed to burn the disc");
-        job_.SetStatus("Failed to burn the disc");
+        job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Failed to burn the disc"));
         job_.SetState(JobState::BurnFailed, false);
         break;
     case kDvdBurnSucceeded:
@@ -752,7 +753,8 @@ void CStartBurningJob::OnDvdBurn(platform::WPARAM wParam, platform::LPARAM lPara
 void CStartBurningJob::OnTimer(platform::UINT_PTR id) {
     switch (id) {
     case kElapsedTimer:
-        job_.View().elapsed = "Elapsed Time : " + FormatDuration(job_.ElapsedSeconds());
+        job_.View().elapsed = support::TrFill(PELLAM_TR_NOOP("Pellam", "Elapsed Time : %1"),
+                                              {FormatDuration(job_.ElapsedSeconds())});
         break;
     case kMultiplexTimer:
         if (stages_) stages_->OnMuxTimer();

@@ -15,6 +15,7 @@
 #include "platform/slow_work.h"
 #include "platform/window_message.h"
 #include "platform/worker.h"
+#include "support/translate.h"
 #include "vcdbuild/vcd_build.h"
 
 #include <deque>
@@ -33,7 +34,7 @@ constexpr unsigned WM_BUILD_STATE = 1804; // the build thread: wParam 1 started,
 inline constexpr char kBuildMessageName[] = "msg_QuvoDiscBuilder";
 
 // Row 0 of the write speed list.
-inline constexpr char kDriveOwnSpeedRow[] = "Drive's own";
+inline constexpr char kDriveOwnSpeedRow[] = PELLAM_TR_NOOP("Pellam", "Drive's own");
 
 // The build thread's own result when it could not run the builder: no message to talk through.
 constexpr long kBuildThreadNoMessage = 103;

@@ -4,6 +4,8 @@
 // finalizing refuses it, so the job then ends as it would have. Nothing here ever starts a job.
 #pragma once
 
+#include "support/translate.h"
+
 #include <string>
 
 class CStartBurningJob;
@@ -33,7 +35,7 @@ class CStopRequest {
     bool refused_ = false;
 };
 
-inline constexpr char kStopHeldText[] =
-    "This step cannot be stopped; the job stops at the next step that can.";
-inline constexpr char kStopRefusedText[] =
-    "The disc is being finalized and cannot be stopped now; the job ends normally.";
+inline constexpr char kStopHeldText[] = PELLAM_TR_NOOP(
+    "Pellam", "This step cannot be stopped; the job stops at the next step that can.");
+inline constexpr char kStopRefusedText[] = PELLAM_TR_NOOP(
+    "Pellam", "The disc is being finalized and cannot be stopped now; the job ends normally.");

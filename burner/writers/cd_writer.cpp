@@ -1,13 +1,15 @@
 #include "burner/writers/cd_writer.h"
 
 #include "support/fixed_field.h"
+#include "support/translate.h"
 
 #include <cstdio>
 #include <cstring>
 
 using namespace engines;
 
-const char kCdNoBlankDiscMessage[] = "Please insert a blank writable disc into the driver.";
+const char kCdNoBlankDiscMessage[] =
+    PELLAM_TR_NOOP("Pellam", "Please insert a blank writable disc into the driver.");
 const char kCdNoBlankDiscLog[] = "No blank CD Disc in writer.";
 const char kWriterBoxCaption[] = "Vandrel";
 
@@ -44,9 +46,8 @@ void CdWriter::ShowEngineError(std::int32_t code) {
     std::int32_t size = sizeof text;
     engine_.GetText(code, text, size);
     text[sizeof text - 1] = '\0';
-    char shown[2048 + 16];
-    std::snprintf(shown, sizeof shown, "error: %s", text);
-    messages_.Show(shown, kWriterBoxCaption, platform::MB_OK);
+    messages_.Show(support::TrFill(PELLAM_TR_NOOP("Pellam", "error: %1"), {text}),
+                   kWriterBoxCaption, platform::MB_OK);
 }
 
 void CdWriter::FillCdWriterList(WriterCombo& list) {

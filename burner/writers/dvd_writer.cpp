@@ -2,6 +2,7 @@
 
 #include "burner/writers/cd_writer.h"
 #include "support/string_format.h"
+#include "support/translate.h"
 #include "support/utf8.h"
 
 #include <cstdarg>
@@ -26,20 +27,23 @@ long L(std::uint32_t v) {
     return static_cast<long>(v);
 }
 
-const char kNoDiscText[] =
-    "No disc in the writer. Please insert a writable dvd disc into the driver.";
-const char kNotWritableText[] = "The inserted disc is not a writable dvd disc. Please insert a "
-                                "writable dvd disc into the driver.";
+const char kNoDiscText[] = PELLAM_TR_NOOP(
+    "Pellam", "No disc in the writer. Please insert a writable dvd disc into the driver.");
+const char kNotWritableText[] =
+    PELLAM_TR_NOOP("Pellam", "The inserted disc is not a writable dvd disc. Please insert a "
+                             "writable dvd disc into the driver.");
 // The drive could not be asked (no access, a tool missing, ...): its reason, not "no disc".
 std::string DiscCheckText(std::uint32_t exception, const DvdCallContext& ctx,
                           const char* noDiscText) {
     std::string reason(ctx.text, strnlen(ctx.text, sizeof ctx.text));
     if (exception == kDvdNoMediumException || reason.empty()) return noDiscText;
-    return "The disc in the writer cannot be checked: " + reason;
+    return support::TrFill(PELLAM_TR_NOOP("Pellam", "The disc in the writer cannot be checked: %1"),
+                           {reason});
 }
 
-const char kNotEmptyText[] = "The inserted disc is not a empty dvd disc. Please insert a blank "
-                             "disc into the driver.";
+const char kNotEmptyText[] =
+    PELLAM_TR_NOOP("Pellam", "The inserted disc is not a empty dvd disc. Please insert a blank "
+                             "disc into the driver.");
 
 } // namespace
 

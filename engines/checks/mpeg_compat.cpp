@@ -3,6 +3,7 @@
 #include "engines/checks/program_stream.h"
 #include "support/regular_file.h"
 #include "support/string_format.h"
+#include "support/translate.h"
 #include "vcdbuild/bit_reader.h"
 #include "vcdbuild/mpeg_packet_parser.h"
 #include "vcdbuild/ps_layer.h"
@@ -34,9 +35,9 @@ struct DiscRules {
 };
 
 const DiscRules& RulesOf(DiscKind kind) {
-    static const DiscRules kVcd{"a VCD", 1, 1151929, 1};
-    static const DiscRules kSvcd{"an SVCD", 2, 2600000, 2};
-    static const DiscRules kDvd{"a DVD", 2, 9800000, 8};
+    static const DiscRules kVcd{PELLAM_TR_NOOP("Pellam", "a VCD"), 1, 1151929, 1};
+    static const DiscRules kSvcd{PELLAM_TR_NOOP("Pellam", "an SVCD"), 2, 2600000, 2};
+    static const DiscRules kDvd{PELLAM_TR_NOOP("Pellam", "a DVD"), 2, 9800000, 8};
     return kind == DiscKind::Vcd ? kVcd : kind == DiscKind::Svcd ? kSvcd : kDvd;
 }
 
@@ -44,16 +45,19 @@ bool Near(double rate, double wanted) {
     return std::fabs(rate - wanted) < 0.01;
 }
 
+// After a bit rate that was measured: the header gave none.
+constexpr char kMeasuredRate[] = PELLAM_TR_NOOP("Pellam", " (measured; the header says variable)");
+
 // "29.97 frames/s", "23.976 frames/s", "15 frames/s".
 std::string RateText(double rate) {
-    if (rate <= 0) return "an undefined frame rate";
+    if (rate <= 0) return PELLAM_TR_NOOP("Pellam", "an undefined frame rate");
     char text[48];
     std::snprintf(text, sizeof text, "%.3f", rate);
     std::string s = text;
     while (!s.empty() && s.back() == '0')
         s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
-    return s + " frames/s";
+    return support::TrFill(PELLAM_TR_NOOP("Pellam", "%1 frames/s"), {s});
 }
 
 // The parts of the video stream the image builder's scanner does not keep: the number of
@@ -412,12 +416,12 @@ bool PictureFits(DiscKind kind, int w, int h, double rate) {
 const char* PictureRule(DiscKind kind) {
     switch (kind) {
     case DiscKind::Vcd:
-        return "352x240 at 29.97 or 23.976 frames/s, or 352x288 at 25";
+        return PELLAM_TR_NOOP("Pellam", "352x240 at 29.97 or 23.976 frames/s, or 352x288 at 25");
     case DiscKind::Svcd:
-        return "480x480 at 29.97 frames/s, or 480x576 at 25";
+        return PELLAM_TR_NOOP("Pellam", "480x480 at 29.97 frames/s, or 480x576 at 25");
     case DiscKind::Dvd:
-        return "720, 704 or 352 by 480 at 29.97 frames/s or by 576 at 25, or 352x240 at 29.97 or "
-               "352x288 at 25";
+        return PELLAM_TR_NOOP("Pellam", "720, 704 or 352 by 480 at 29.97 frames/s or by 576 at 25, "
+                                        "or 352x240 at 29.97 or 352x288 at 25");
     }
     return "";
 }
@@ -444,11 +448,11 @@ const char* CodecName(const AudioStream& a) {
 }
 
 std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
-    if (s.audio.empty()) return "The file has no audio stream.";
+    if (s.audio.empty()) return PELLAM_TR_NOOP("Pellam", "The file has no audio stream.");
     if (static_cast<int>(s.audio.size()) > rules.maxAudioStreams)
-        return support::StringPrintf("The file has %d audio streams, but %s takes at most %d.",
-                                     static_cast<int>(s.audio.size()), rules.name,
-                                     rules.maxAudioStreams);
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The file has %1 audio streams, but %2 takes at most %3."),
+            {std::to_string(s.audio.size()), rules.name, std::to_string(rules.maxAudioStreams)});
     const int wantedRate = kind == DiscKind::Dvd ? 48000 : 44100;
     const bool dvd = kind == DiscKind::Dvd;
     for (const AudioStream& a : s.audio) {
@@ -456,16 +460,23 @@ std::string CheckAudio(DiscKind kind, const DiscRules& rules, const Survey& s) {
         bool codecOk = a.codec == AudioCodec::Ac3 || a.codec == AudioCodec::Lpcm ? dvd : mp2;
         if (a.codec == AudioCodec::Dts || (a.codec == AudioCodec::Lpcm && !dvd) ||
             (a.headerFound && !codecOk))
-            return support::StringPrintf(
-                "The audio stream %s is %s, but %s needs MPEG-1 Layer II%s audio.",
-                a.Name().c_str(), CodecName(a), rules.name, dvd ? ", AC-3 or LPCM" : "");
+            return support::TrFill(
+                dvd ? PELLAM_TR_NOOP("Pellam", "The audio stream %1 is %2, but %3 needs MPEG-1 "
+                                               "Layer II, AC-3 or LPCM audio.")
+                    : PELLAM_TR_NOOP(
+                          "Pellam",
+                          "The audio stream %1 is %2, but %3 needs MPEG-1 Layer II audio."),
+                {a.Name(), CodecName(a), rules.name});
         if (!a.headerFound)
-            return support::StringPrintf("The audio stream %s has no readable frame header.",
-                                         a.Name().c_str());
+            return support::TrFill(
+                PELLAM_TR_NOOP("Pellam", "The audio stream %1 has no readable frame header."),
+                {a.Name()});
         if (a.samplingRate != wantedRate)
-            return support::StringPrintf(
-                "The audio stream %s is sampled at %g kHz, but %s needs %g kHz.", a.Name().c_str(),
-                a.samplingRate / 1000.0, rules.name, wantedRate / 1000.0);
+            return support::TrFill(
+                PELLAM_TR_NOOP("Pellam", "The audio stream %1 is sampled at %2 kHz, but %3 needs "
+                                         "%4 kHz."),
+                {a.Name(), support::StringPrintf("%g", a.samplingRate / 1000.0), rules.name,
+                 support::StringPrintf("%g", wantedRate / 1000.0)});
     }
     return "";
 }
@@ -527,98 +538,104 @@ void FillDvdFacts(const Survey& s, MpegFacts& facts) {
 // The rules of DVD video the picture-size rule does not cover.
 std::string CheckDvdVideo(const MpegFacts& f) {
     if (f.pictureBeforeSequence)
-        return "The video starts in the middle of a stream: its first picture comes before any "
-               "sequence header.";
+        return PELLAM_TR_NOOP("Pellam", "The video starts in the middle of a stream: its first "
+                                        "picture comes before any sequence header.");
     const std::string rate = RateText(f.frameRate);
     if (Near(f.frameRate, kFilmRate) || Near(f.frameRate, 24)) {
         if (f.pulldown)
-            return support::StringPrintf(
-                "The video's sequence header gives %s with pulldown flags, but "
-                "a DVD needs such film marked as 29.97 frames/s.",
-                rate.c_str());
-        return support::StringPrintf(
-            "The video runs at %s without pulldown flags, but a DVD needs 25 or "
-            "29.97 frames/s (film only with 3:2 pulldown flags).",
-            rate.c_str());
+            return support::TrFill(
+                PELLAM_TR_NOOP("Pellam", "The video's sequence header gives %1 with pulldown "
+                                         "flags, but a DVD needs such film marked as 29.97 "
+                                         "frames/s."),
+                {rate});
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The video runs at %1 without pulldown flags, but a DVD needs "
+                                     "25 or 29.97 frames/s (film only with 3:2 pulldown flags)."),
+            {rate});
     }
     if (f.videoVersion == 1 &&
         !(f.width == 352 && ((f.height == 240 && Near(f.frameRate, kNtscRate)) ||
                              (f.height == 288 && Near(f.frameRate, 25)))))
-        return support::StringPrintf(
-            "The video is MPEG-1 at %dx%d and %s, but a DVD takes MPEG-1 video "
-            "only at 352x240 and 29.97 frames/s or 352x288 and 25.",
-            f.width, f.height, rate.c_str());
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The video is MPEG-1 at %1x%2 and %3, but a DVD takes MPEG-1 "
+                                     "video only at 352x240 and 29.97 frames/s or 352x288 and 25."),
+            {std::to_string(f.width), std::to_string(f.height), rate});
     if (f.videoVersion == 1 && f.bitRate > kDvdMpeg1MaxBitRate)
-        return support::StringPrintf(
-            "The MPEG-1 video bit rate is %lld bit/s%s, but a DVD takes MPEG-1 video "
-            "of at most %lld bit/s.",
-            static_cast<long long>(f.bitRate),
-            f.bitRateMeasured ? " (measured; the header says variable)" : "",
-            static_cast<long long>(kDvdMpeg1MaxBitRate));
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The MPEG-1 video bit rate is %1 bit/s%2, but a DVD takes "
+                                     "MPEG-1 video of at most %3 bit/s."),
+            {std::to_string(f.bitRate), f.bitRateMeasured ? kMeasuredRate : "",
+             std::to_string(kDvdMpeg1MaxBitRate)});
     if (f.videoVersion == 2 && f.dvd.aspect == DisplayAspect::Unknown)
         return f.aspectCode == 4
-                   ? "The video's display aspect is 2.21:1, but a DVD shows 4:3 or "
-                     "16:9."
-                   : support::StringPrintf("The video's aspect code %d is not defined, but a DVD "
-                                           "needs 4:3 or 16:9.",
-                                           f.aspectCode);
+                   ? PELLAM_TR_NOOP("Pellam", "The video's display aspect is 2.21:1, but a DVD "
+                                              "shows 4:3 or 16:9.")
+                   : support::TrFill(PELLAM_TR_NOOP("Pellam", "The video's aspect code %1 is not "
+                                                              "defined, but a DVD needs 4:3 or "
+                                                              "16:9."),
+                                     {std::to_string(f.aspectCode)});
     return "";
 }
 
 std::string CheckRules(DiscKind kind, const Survey& s, const MpegFacts& facts) {
     const DiscRules& rules = RulesOf(kind);
-    if (s.mixedVersions) return "The file mixes MPEG-1 and MPEG-2 packs.";
+    if (s.mixedVersions) return PELLAM_TR_NOOP("Pellam", "The file mixes MPEG-1 and MPEG-2 packs.");
     if (kind != DiscKind::Dvd && s.bigPackOffset >= 0)
-        return support::StringPrintf(
-            "The pack at byte %lld is %lld bytes long, larger than the %d bytes one "
-            "sector of %s holds.",
-            static_cast<long long>(s.bigPackOffset), static_cast<long long>(s.bigPackLength),
-            static_cast<int>(kMpegPackSize), rules.name);
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The pack at byte %1 is %2 bytes long, larger than the %3 "
+                                     "bytes one sector of %4 holds."),
+            {std::to_string(s.bigPackOffset), std::to_string(s.bigPackLength),
+             std::to_string(kMpegPackSize), rules.name});
     if (!s.video.sequenceSeen || !s.scan.stream.video[0].seen)
-        return "The file has no video stream.";
+        return PELLAM_TR_NOOP("Pellam", "The file has no video stream.");
     if (!s.otherVideo.empty())
-        return support::StringPrintf("The file has %d video streams, but %s takes one.",
-                                     1 + static_cast<int>(s.otherVideo.size()), rules.name);
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The file has %1 video streams, but %2 takes one."),
+            {std::to_string(1 + s.otherVideo.size()), rules.name});
 
     const int videoVersion = s.video.extensionSeen ? 2 : 1;
     // A DVD carries MPEG-1 video too, in either kind of program stream; CheckDvdVideo says where.
     const bool dvdMpeg1 = kind == DiscKind::Dvd && videoVersion == 1;
     if (s.version != rules.version && !dvdMpeg1)
-        return support::StringPrintf("The file is an MPEG-%d program stream, but %s needs MPEG-%d.",
-                                     s.version, rules.name, rules.version);
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam",
+                           "The file is an MPEG-%1 program stream, but %2 needs MPEG-%3."),
+            {std::to_string(s.version), rules.name, std::to_string(rules.version)});
     if (videoVersion != rules.version && !dvdMpeg1)
-        return support::StringPrintf("The video is MPEG-%d, but %s needs MPEG-%d video.",
-                                     videoVersion, rules.name, rules.version);
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The video is MPEG-%1, but %2 needs MPEG-%3 video."),
+            {std::to_string(videoVersion), rules.name, std::to_string(rules.version)});
     if (kind == DiscKind::Dvd) {
         std::string dvdVideo = CheckDvdVideo(facts);
         if (!dvdVideo.empty()) return dvdVideo;
     }
     if (!PictureFits(kind, facts.width, facts.height, facts.frameRate))
-        return support::StringPrintf("The picture is %dx%d at %s, but %s needs %s.", facts.width,
-                                     facts.height, RateText(facts.frameRate).c_str(), rules.name,
-                                     PictureRule(kind));
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The picture is %1x%2 at %3, but %4 needs %5."),
+            {std::to_string(facts.width), std::to_string(facts.height), RateText(facts.frameRate),
+             rules.name, PictureRule(kind)});
     // A header can only say the limit rounded up to its unit: 1,151,929 is written 1,152,000.
     const std::int64_t headerLimit =
         (rules.maxVideoBitRate + kBitRateUnit - 1) / kBitRateUnit * kBitRateUnit;
     if (facts.bitRate > (facts.bitRateMeasured ? rules.maxVideoBitRate : headerLimit))
-        return support::StringPrintf(
-            "The video bit rate is %lld bit/s%s, but %s allows at most %lld bit/s.",
-            static_cast<long long>(facts.bitRate),
-            facts.bitRateMeasured ? " (measured; the header says variable)" : "", rules.name,
-            static_cast<long long>(rules.maxVideoBitRate));
+        return support::TrFill(
+            PELLAM_TR_NOOP("Pellam", "The video bit rate is %1 bit/s%2, but %3 allows at most %4 "
+                                     "bit/s."),
+            {std::to_string(facts.bitRate), facts.bitRateMeasured ? kMeasuredRate : "", rules.name,
+             std::to_string(rules.maxVideoBitRate)});
 
     std::string audio = CheckAudio(kind, rules, s);
     if (!audio.empty()) return audio;
 
     for (int sub : s.privateSubStreams) {
         if (kind == DiscKind::Svcd && sub >= kMpegOgtChannels)
-            return support::StringPrintf(
-                "The file carries subtitles on channel %d, but an SVCD has channels 0 "
-                "to %d.",
-                sub, kMpegOgtChannels - 1);
+            return support::TrFill(
+                PELLAM_TR_NOOP("Pellam", "The file carries subtitles on channel %1, but an SVCD "
+                                         "has channels 0 to %2."),
+                {std::to_string(sub), std::to_string(kMpegOgtChannels - 1)});
         if (kind == DiscKind::Vcd)
-            return "The file carries a private stream (such as subtitles), which a VCD cannot "
-                   "hold.";
+            return PELLAM_TR_NOOP("Pellam", "The file carries a private stream (such as "
+                                            "subtitles), which a VCD cannot hold.");
         // DVD sub-pictures (0x20..0x3F) and other private data do not matter here.
     }
     return "";

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_message_boxes.h"
 
+#include "platform/qt/ui_language.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -60,10 +62,9 @@ int ShowHere(const std::string& text, const std::string& caption, unsigned type)
     default:
         break;
     }
-    QString title =
-        caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption);
-    QMessageBox box(icon, title, QString::fromStdString(text), buttons,
-                    QApplication::activeWindow());
+    // The logic speaks English; the box speaks the user's language.
+    QString title = caption.empty() ? QApplication::applicationDisplayName() : TrText(caption);
+    QMessageBox box(icon, title, TrText(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(preferred);
     OpenBoxes().push_back(&box);
     const int answer = box.exec();

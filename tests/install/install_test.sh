@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop user gets from it: the programs,
 # the multiplexer library found by the installed burner, app.ini, help pages whose links all lead
-# somewhere, and menu entries whose command lines start the installed programs in the right disc
-# mode.
+# somewhere, menu entries whose command lines start the installed programs in the right disc
+# mode, and the translations the installed burner finds.
 # Usage: install_test.sh BUILD-DIR
 set -uo pipefail
 build="$1"
@@ -100,6 +100,32 @@ for action in dvd vcd svcd; do
   check "burner action $action starts its window" run_entry "$(exec_of "$burner" "$action")" \
     "${picture[$action]}"
 done
+
+# The installed burner finds its translations under share/pellam: under a German locale its main
+# window shows German captions.
+for lang in de fr; do
+  check "pellam_$lang.qm installed" test -s "$prefix/share/pellam/translations/pellam_$lang.qm"
+done
+shows_german() {
+  local maps pid found=1
+  maps=$(mktemp -d -p "$home")
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$runtime" \
+    PELLAM_CONTROL_MAP="$maps" "$prefix/bin/Vandrel" '#V' >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 300); do
+    if grep -qs 'Dateien hinzufügen' "$maps"/*.json; then
+      found=0
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return $found
+}
+check "installed burner speaks German" shows_german
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -182,7 +182,7 @@ TEST_F(InstalledTree, DebianPackageHoldsTheTreeAndInstallsIntoAnEmptyRoot) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
     const std::string recommends = Field(deb, "Recommends");
     for (const char* tool : {"cdrdao", "growisofs", "dvd+rw-tools", "genisoimage", "mjpegtools",
-                             "dvdauthor", "eject", "udisks2"})
+                             "dvdauthor", "eject", "udisks2", "qt6-translations-l10n"})
         EXPECT_NE(recommends.find(tool), std::string::npos) << tool << " in " << recommends;
 
     // Whatever `cmake --install` puts under the prefix (man pages and completions included) is in

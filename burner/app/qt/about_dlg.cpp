@@ -2,6 +2,7 @@
 
 #include "controls/about_parts.h"
 #include "controls/hyperlink_label.h"
+#include "platform/qt/ui_language.h"
 #include "skin/skin_engine.h"
 
 #include <QDialogButtonBox>
@@ -10,13 +11,13 @@
 
 CAboutDlg::CAboutDlg(const AboutView& view, QWidget* parent) : QDialog(parent) {
     setObjectName("100");
-    setWindowTitle(QString::fromStdString(view.caption));
+    setWindowTitle(platform::TrText(view.caption));
 
     auto* layout = new QVBoxLayout(this);
     controls::AboutParts parts = controls::AddAboutParts(
         this, layout, {QString::fromStdString(view.versionText), "1021", {}},
-        {QString::fromUtf8(kHomePageLinkText), "1017", QString::fromStdString(view.homeUrl)},
-        {QString::fromUtf8(kSupportLinkText), "1019", QString::fromStdString(view.supportUrl)});
+        {platform::TrText(kHomePageLinkText), "1017", QString::fromStdString(view.homeUrl)},
+        {platform::TrText(kSupportLinkText), "1019", QString::fromStdString(view.supportUrl)});
     m_home = parts.home;
     m_support = parts.support;
     // The links draw themselves; the skin's style would paint over their colours.

@@ -7,6 +7,7 @@
 #include "controls/art_resources.h"
 #include "controls/file_dialog_ex.h"
 #include "controls/icon_button.h"
+#include "platform/qt/ui_language.h"
 #include "skin/skin_engine.h"
 
 #include <QDragEnterEvent>
@@ -98,7 +99,7 @@ CBurnerDlg::CBurnerDlg(BurnerDlgServices services, QWidget* parent)
     FitColumns(); // the skin pads the headers
     m_scanWnd = new CScanningWnd(this);
     m_loadWnd = new CLoadingWnd(this);
-    setWindowTitle(Text(m_services.title));
+    setWindowTitle(platform::TrText(m_services.title));
 
     m_logic->OnInitDialog();
     Render();
@@ -112,11 +113,10 @@ CBurnerDlg::~CBurnerDlg() {
 
 CIconButton* CBurnerDlg::MakeButton(int id, const char* caption, int icon, const char* tooltip,
                                     void (CBurnerDlgLogic::*command)()) {
-    auto* button =
-        caption ? new CIconButton(QString::fromUtf8(caption), this) : new CIconButton(this);
+    auto* button = caption ? new CIconButton(tr(caption), this) : new CIconButton(this);
     button->setObjectName(QString::number(id));
     button->SetIcon(icon);
-    button->SetTooltipText(QString::fromUtf8(tooltip));
+    button->SetTooltipText(tr(tooltip));
     button->SetAlign(caption ? 1 : 0);
     button->DrawTransparent();
     button->setAutoDefault(false);
@@ -133,24 +133,30 @@ void CBurnerDlg::BuildControls() {
     const QFontMetrics fm(font());
 
     auto* top = new QHBoxLayout;
-    top->addWidget(MakeButton(1000, "Add Files", 131, "Add MPEG files to list.",
-                              &CBurnerDlgLogic::OnAddFiles));
-    top->addWidget(MakeButton(1001, "Remove", 132, "Remove the selected mpeg file from list.",
+    top->addWidget(MakeButton(1000, QT_TR_NOOP("Add Files"), 131,
+                              QT_TR_NOOP("Add MPEG files to list."), &CBurnerDlgLogic::OnAddFiles));
+    top->addWidget(MakeButton(1001, QT_TR_NOOP("Remove"), 132,
+                              QT_TR_NOOP("Remove the selected mpeg file from list."),
                               &CBurnerDlgLogic::OnRemove));
-    CIconButton* burn = MakeButton(1002, "Burn", 133, "Start Burning...", nullptr);
+    CIconButton* burn =
+        MakeButton(1002, QT_TR_NOOP("Burn"), 133, QT_TR_NOOP("Start Burning..."), nullptr);
     connect(burn, &QPushButton::clicked, this, [this] {
         m_logic->OnBurn();
         if (!m_closing) Render();
     });
     top->addWidget(burn);
-    top->addWidget(MakeButton(1003, "About", 134, "About", &CBurnerDlgLogic::OnAbout));
-    top->addWidget(MakeButton(1004, "Home", 135, "Visit our homepage.", &CBurnerDlgLogic::OnHome));
-    top->addWidget(MakeButton(1005, "Help", 136, "Help Content", &CBurnerDlgLogic::OnHelp));
-    m_btnToolkit = MakeButton(1009, "Toolkit", 148, "Utilities", nullptr);
+    top->addWidget(
+        MakeButton(1003, QT_TR_NOOP("About"), 134, QT_TR_NOOP("About"), &CBurnerDlgLogic::OnAbout));
+    top->addWidget(MakeButton(1004, QT_TR_NOOP("Home"), 135, QT_TR_NOOP("Visit our homepage."),
+                              &CBurnerDlgLogic::OnHome));
+    top->addWidget(MakeButton(1005, QT_TR_NOOP("Help"), 136, QT_TR_NOOP("Help Content"),
+                              &CBurnerDlgLogic::OnHelp));
+    m_btnToolkit = MakeButton(1009, QT_TR_NOOP("Toolkit"), 148, QT_TR_NOOP("Utilities"), nullptr);
     m_btnToolkit->hide();
     top->addWidget(m_btnToolkit);
     top->addStretch(1);
-    CIconButton* exitButton = MakeButton(1006, "Exit", 137, "Exit", nullptr);
+    CIconButton* exitButton =
+        MakeButton(1006, QT_TR_NOOP("Exit"), 137, QT_TR_NOOP("Exit"), nullptr);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     top->addWidget(exitButton);
 
@@ -185,7 +191,7 @@ void CBurnerDlg::BuildControls() {
     m_list->setPalette(palette);
     const std::vector<MpegListColumn> columns = MpegListColumns(m_services.discMode);
     for (int i = 0; i < static_cast<int>(columns.size()) && i < 5; ++i) {
-        auto* header = new QTableWidgetItem(QString::fromUtf8(columns[i].header));
+        auto* header = new QTableWidgetItem(platform::TrText(columns[i].header));
         header->setTextAlignment(Qt::AlignCenter);
         m_list->setHorizontalHeaderItem(i, header);
     }
@@ -202,17 +208,18 @@ void CBurnerDlg::BuildControls() {
     });
 
     auto* side = new QVBoxLayout;
-    side->addWidget(
-        MakeButton(1011, nullptr, 138, "Add MPEG files to list.", &CBurnerDlgLogic::OnAddFiles));
-    side->addWidget(MakeButton(1012, nullptr, 139, "Remove the selected file from list.",
+    side->addWidget(MakeButton(1011, nullptr, 138, QT_TR_NOOP("Add MPEG files to list."),
+                               &CBurnerDlgLogic::OnAddFiles));
+    side->addWidget(MakeButton(1012, nullptr, 139,
+                               QT_TR_NOOP("Remove the selected file from list."),
                                &CBurnerDlgLogic::OnRemove));
-    side->addWidget(MakeButton(1013, nullptr, 143, "Remove all files from list.",
+    side->addWidget(MakeButton(1013, nullptr, 143, QT_TR_NOOP("Remove all files from list."),
                                &CBurnerDlgLogic::OnRemoveAll));
-    side->addWidget(
-        MakeButton(1014, nullptr, 140, "Play the selected file.", &CBurnerDlgLogic::OnPlay));
-    side->addWidget(MakeButton(1015, nullptr, 142, "Make the selected mpeg file up. ",
+    side->addWidget(MakeButton(1014, nullptr, 140, QT_TR_NOOP("Play the selected file."),
+                               &CBurnerDlgLogic::OnPlay));
+    side->addWidget(MakeButton(1015, nullptr, 142, QT_TR_NOOP("Make the selected mpeg file up. "),
                                &CBurnerDlgLogic::OnMoveUp));
-    side->addWidget(MakeButton(1016, nullptr, 141, "Make the selected mpeg file down.",
+    side->addWidget(MakeButton(1016, nullptr, 141, QT_TR_NOOP("Make the selected mpeg file down."),
                                &CBurnerDlgLogic::OnMoveDown));
     side->addStretch(1);
     auto* middle = new QHBoxLayout;
@@ -258,7 +265,7 @@ void CBurnerDlg::BuildMenu() {
     m_menu = new QMenu(this);
     m_menu->setObjectName("menu");
     auto add = [this](int id, const char* text, void (CBurnerDlgLogic::*command)()) {
-        QAction* action = m_menu->addAction(QString::fromUtf8(text));
+        QAction* action = m_menu->addAction(tr(text));
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, command] {
             (m_logic.get()->*command)();
@@ -266,13 +273,13 @@ void CBurnerDlg::BuildMenu() {
         });
         return action;
     };
-    add(32771, "&Add Files", &CBurnerDlgLogic::OnAddFiles);
-    m_actRemove = add(32773, "&Remove", &CBurnerDlgLogic::OnRemove);
-    m_actRemoveAll = add(32774, "Remove All", &CBurnerDlgLogic::OnRemoveAll);
-    m_actPlay = add(32775, "&Play", &CBurnerDlgLogic::OnPlay);
+    add(32771, QT_TR_NOOP("&Add Files"), &CBurnerDlgLogic::OnAddFiles);
+    m_actRemove = add(32773, QT_TR_NOOP("&Remove"), &CBurnerDlgLogic::OnRemove);
+    m_actRemoveAll = add(32774, QT_TR_NOOP("Remove All"), &CBurnerDlgLogic::OnRemoveAll);
+    m_actPlay = add(32775, QT_TR_NOOP("&Play"), &CBurnerDlgLogic::OnPlay);
     m_menu->addSeparator();
-    m_actMoveUp = add(32777, "Move &Up", &CBurnerDlgLogic::OnMoveUp);
-    m_actMoveDown = add(32778, "Move &Down", &CBurnerDlgLogic::OnMoveDown);
+    m_actMoveUp = add(32777, QT_TR_NOOP("Move &Up"), &CBurnerDlgLogic::OnMoveUp);
+    m_actMoveDown = add(32778, QT_TR_NOOP("Move &Down"), &CBurnerDlgLogic::OnMoveDown);
 }
 
 void CBurnerDlg::ShowListMenu(int row, const QPoint& globalPos) {
@@ -344,10 +351,10 @@ void CBurnerDlg::Render() {
     if (!m_logic || m_closing) return;
     m_rendering = true;
     const BurnerDlgView view = m_logic->View();
-    setWindowTitle(Text(view.caption));
-    m_discType->setText(Text(view.discTypeText));
-    m_hint->setText(Text(view.hintText));
-    m_totals->setText(Text(view.totalsText));
+    setWindowTitle(platform::TrText(view.caption));
+    m_discType->setText(platform::TrText(view.discTypeText));
+    m_hint->setText(platform::TrText(view.hintText));
+    m_totals->setText(platform::TrText(view.totalsText));
     RenderRows();
     RenderSelection();
     ApplySizeBarSetup(*m_sizeBar, SetupOf(m_logic->Bar()));
@@ -399,8 +406,8 @@ std::vector<std::string> CBurnerDlg::ChooseFiles(const FileOpenRequest& request)
     unsigned flags = OFN_HIDEREADONLY;
     if (request.multiple) flags |= OFN_ALLOWMULTISELECT;
     if (request.mustExist) flags |= OFN_FILEMUSTEXIST;
-    CFileDialogEx dialog(true, QString(), QString(), flags, Text(request.filter), this);
-    dialog.SetTitle(Text(request.title));
+    CFileDialogEx dialog(true, QString(), QString(), flags, platform::TrText(request.filter), this);
+    dialog.SetTitle(platform::TrText(request.title));
     dialog.SetFolderKind("add files");
     std::vector<std::string> paths;
     if (dialog.DoModal() != platform::IDOK) return paths;

@@ -1,6 +1,7 @@
 #include "burner/app/qt/check_windows.h"
 
 #include "burner/app/add_files_job.h"
+#include "platform/qt/ui_language.h"
 #include "skin/skin_engine.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ void MakePlainWhite(QDialog& window) {
 }
 
 QLabel* AddText(QVBoxLayout& layout, QWidget* parent, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(platform::TrText(text), parent);
     layout.addWidget(label);
     return label;
 }

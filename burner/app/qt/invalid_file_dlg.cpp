@@ -1,5 +1,6 @@
 #include "burner/app/qt/invalid_file_dlg.h"
 
+#include "platform/qt/ui_language.h"
 #include "skin/skin_engine.h"
 
 #include <QDialogButtonBox>
@@ -10,7 +11,7 @@
 namespace {
 
 QLabel* AddText(QVBoxLayout& layout, QWidget* parent, const std::string& text, const char* id) {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
+    auto* label = new QLabel(platform::TrText(text), parent);
     label->setObjectName(id);
     label->setWordWrap(true);
     // Paths and reasons are shown as they are, never read as markup.
@@ -25,7 +26,7 @@ QLabel* AddText(QVBoxLayout& layout, QWidget* parent, const std::string& text, c
 CInvalidFileDlg::CInvalidFileDlg(const InvalidFileView& view, QWidget* parent)
     : QDialog(parent), m_strFile(view.m_strFile) {
     setObjectName("156");
-    setWindowTitle(QString::fromStdString(view.caption));
+    setWindowTitle(platform::TrText(view.caption));
     auto* layout = new QVBoxLayout(this);
     AddText(*layout, this, view.text1062, "1062");
     AddText(*layout, this, view.text1063, "1063");

@@ -7,9 +7,11 @@
 #include "platform/dbus/dbus_desktop_session.h"
 #include "platform/desktop_ids.h"
 #include "platform/library_loader.h"
+#include "platform/program_folder.h"
 #include "platform/qt/control_map.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_message_loop.h"
+#include "platform/qt/ui_language.h"
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 
@@ -23,6 +25,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(platform::kBurnerDesktopId);
+    platform::InstallUiLanguage(platform::GetAppFolder());
     const std::unique_ptr<platform::ControlMap> controlMap =
         platform::StartControlMapFromEnvironment();
     platform::QtMessageLoop loop;

@@ -3,6 +3,7 @@
 #include "controls/elided_label.h"
 #include "controls/file_dialog_ex.h"
 #include "platform/drives.h"
+#include "platform/qt/ui_language.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,8 +45,8 @@ const QFont& BoldFont(const QFont& base) {
     return bold;
 }
 
-template <typename L = QLabel> L* Text(QWidget* parent, int id, const char* text, bool bold) {
-    auto* label = new L(QString::fromUtf8(text), parent);
+template <typename L = QLabel> L* Text(QWidget* parent, int id, const QString& text, bool bold) {
+    auto* label = new L(text, parent);
     label->setObjectName(QString::number(id));
     if (bold) label->setFont(BoldFont(parent->font()));
     return label;
@@ -77,7 +78,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
                                    QWidget* parent)
     : QDialog(parent), job_(std::make_unique<CStartBurningJob>(std::move(services))), loop_(loop) {
     setObjectName("146");
-    setWindowTitle("Start Burning");
+    setWindowTitle(tr("Start Burning"));
     setFont(QFont("Arial", 9));
     BuildWidgets();
     job_->AttachLoop(loop_);
@@ -88,7 +89,7 @@ CStartBurningDlg::CStartBurningDlg(StartBurningServices services, platform::Mess
     renderTimer_->start(kRenderPeriodMs);
 
     chooseFolder = [](QWidget* owner, const QString& current) {
-        return BrowseForFolder(owner, "Select output folder", current, "output folder");
+        return BrowseForFolder(owner, tr("Select output folder"), current, "output folder");
     };
 }
 
@@ -104,21 +105,21 @@ void CStartBurningDlg::BuildWidgets() {
     auto* grid = new QGridLayout;
     int row = 0;
 
-    grid->addWidget(Text(this, 1057, "Output Folder :", true), row, 0);
+    grid->addWidget(Text(this, 1057, tr("Output Folder :"), true), row, 0);
     outputEdit_ = Named(new QLineEdit(this), 1046);
     outputEdit_->setReadOnly(true);
     outputEdit_->installEventFilter(this); // its path is elided anew to its width
-    selectButton_ = Named(new QPushButton("Select", this), 1047);
+    selectButton_ = Named(new QPushButton(tr("Select"), this), 1047);
     grid->addWidget(outputEdit_, row, 1, 1, 2);
     grid->addWidget(selectButton_, row++, 3);
 
-    grid->addWidget(Text(this, 1043, "Temp Folder :", true), row, 0);
+    grid->addWidget(Text(this, 1043, tr("Temp Folder :"), true), row, 0);
     tempDriveList_ = Named(new QComboBox(this), 1035);
     tempDriveList_->setEnabled(false);
     KeepComboNarrow(tempDriveList_);
     grid->addWidget(tempDriveList_, row++, 1, 1, 3);
 
-    grid->addWidget(Text(this, 1048, "TV Type :", true), row, 0);
+    grid->addWidget(Text(this, 1048, tr("TV Type :"), true), row, 0);
     ntsc_ = Named(new QRadioButton("NTSC", this), 1051);
     pal_ = Named(new QRadioButton("PAL", this), 1052);
     tvGroup_ = new QButtonGroup(this);
@@ -127,18 +128,18 @@ void CStartBurningDlg::BuildWidgets() {
     grid->addWidget(ntsc_, row, 1);
     grid->addWidget(pal_, row++, 2);
 
-    grid->addWidget(Text(this, 1049, "Aspect Ratio :", true), row, 0);
-    standard_ = Named(new QRadioButton("4:3   (Standard TV)", this), 1053);
-    wide_ = Named(new QRadioButton("16:9 (Wide Screen TV)", this), 1054);
+    grid->addWidget(Text(this, 1049, tr("Aspect Ratio :"), true), row, 0);
+    standard_ = Named(new QRadioButton(tr("4:3   (Standard TV)"), this), 1053);
+    wide_ = Named(new QRadioButton(tr("16:9 (Wide Screen TV)"), this), 1054);
     aspectGroup_ = new QButtonGroup(this);
     aspectGroup_->addButton(standard_, 0);
     aspectGroup_->addButton(wide_, 1);
     grid->addWidget(standard_, row, 1);
     grid->addWidget(wide_, row++, 2);
 
-    grid->addWidget(Text(this, 1050, "Letter Box :", true), row, 0);
-    letterBox_ = Named(new QCheckBox("Auto add letter box", this), 1055);
-    letterBoxText_ = Text(this, 1059, "Add letter box to keep original image scale", false);
+    grid->addWidget(Text(this, 1050, tr("Letter Box :"), true), row, 0);
+    letterBox_ = Named(new QCheckBox(tr("Auto add letter box"), this), 1055);
+    letterBoxText_ = Text(this, 1059, tr("Add letter box to keep original image scale"), false);
     grid->addWidget(letterBox_, row, 1);
     grid->addWidget(letterBoxText_, row++, 2, 1, 2);
     for (QWidget* w : {static_cast<QWidget*>(ntsc_), static_cast<QWidget*>(pal_),
@@ -146,12 +147,12 @@ void CStartBurningDlg::BuildWidgets() {
                        static_cast<QWidget*>(letterBox_), static_cast<QWidget*>(letterBoxText_)})
         w->setEnabled(false);
 
-    grid->addWidget(Text(this, 1044, "Select Driver :", true), row, 0);
+    grid->addWidget(Text(this, 1044, tr("Select Driver :"), true), row, 0);
     writerList_ = Named(new QComboBox(this), 1020);
     KeepComboNarrow(writerList_);
     grid->addWidget(writerList_, row++, 1, 1, 3);
 
-    grid->addWidget(Text(this, 1045, "Disc Label :", true), row, 0);
+    grid->addWidget(Text(this, 1045, tr("Disc Label :"), true), row, 0);
     labelEdit_ = Named(new QLineEdit(this), 1023);
     labelEdit_->setMaxLength(kMaxLabelLength);
     grid->addWidget(labelEdit_, row++, 1, 1, 3);
@@ -172,16 +173,16 @@ void CStartBurningDlg::BuildWidgets() {
     // Status and prompt may be long (an engine's error text): elided, they never widen the window
     // nor push the buttons.
     prompt_ = Text<CElidedLabel>(this, 1042, "", true);
-    prompt_->SetFullText(Q(job_->View().prompt));
-    status_ = Text<CElidedLabel>(this, 1032, "Burner Progress", true);
+    prompt_->SetFullText(platform::TrText(job_->View().prompt));
+    status_ = Text<CElidedLabel>(this, 1032, tr("Burner Progress"), true);
     elapsed_ = Text<CElidedLabel>(this, 1058, "", true);
     elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     status_->hide();
     elapsed_->hide();
 
-    startButton_ = Named(new QPushButton("Start", this), 1027);
+    startButton_ = Named(new QPushButton(tr("Start"), this), 1027);
     startButton_->installEventFilter(this); // a double click is one click
-    cancelButton_ = Named(new QPushButton("Cancel", this), 2);
+    cancelButton_ = Named(new QPushButton(tr("Cancel"), this), 2);
     // Enter does nothing, so neither button is the default one.
     startButton_->setAutoDefault(false);
     cancelButton_->setAutoDefault(false);
@@ -206,8 +207,9 @@ void CStartBurningDlg::BuildWidgets() {
     // 330 x 240 dialog units of Arial 9 and the rows of the write options, or wide enough for
     // the longest prompt.
     const QMargins margins = main->contentsMargins();
-    const int promptWidth = prompt_->fontMetrics().horizontalAdvance(kPromptBurnAnother) +
-                            margins.left() + margins.right() + 2 * main->spacing();
+    const int promptWidth =
+        prompt_->fontMetrics().horizontalAdvance(platform::TrText(kPromptBurnAnother)) +
+        margins.left() + margins.right() + 2 * main->spacing();
     resize(std::max(500, promptWidth), 490);
 
     connect(selectButton_, &QPushButton::clicked, this, &CStartBurningDlg::OnSelect);
@@ -266,12 +268,12 @@ int CdDriverRow(engines::CdDriver driver) {
 } // namespace
 
 void CStartBurningDlg::BuildWriteOptions(QGridLayout* grid, int& row) {
-    auto caption = [this](const char* text) {
+    auto caption = [this](const QString& text) {
         auto* label = new QLabel(text, this);
         label->setFont(BoldFont(font()));
         return label;
     };
-    grid->addWidget(caption("Write Speed :"), row, 0);
+    grid->addWidget(caption(tr("Write Speed :")), row, 0);
     speedList_ = new QComboBox(this);
     speedList_->setObjectName("writeSpeed");
     grid->addWidget(speedList_, row, 1);
@@ -279,18 +281,18 @@ void CStartBurningDlg::BuildWriteOptions(QGridLayout* grid, int& row) {
     cdDriverList_->setObjectName("cdDriver");
     for (engines::CdDriver driver : kCdDrivers)
         cdDriverList_->addItem(Q(std::string(engines::CdDriverName(driver))));
-    cdDriverList_->setToolTip("The CD driver: some writers refuse the raw one at lead-in.");
+    cdDriverList_->setToolTip(tr("The CD driver: some writers refuse the raw one at lead-in."));
     grid->addWidget(cdDriverList_, row++, 2, 1, 2);
 
-    auto check = [this](const char* name, const char* text) {
+    auto check = [this](const char* name, const QString& text) {
         auto* box = new QCheckBox(text, this);
         box->setObjectName(name);
         return box;
     };
-    simulate_ = check("simulate", "Simulate (write nothing)");
-    eject_ = check("eject", "Eject after the burn");
-    verify_ = check("verify", "Verify after the burn");
-    grid->addWidget(caption("Options :"), row, 0);
+    simulate_ = check("simulate", tr("Simulate (write nothing)"));
+    eject_ = check("eject", tr("Eject after the burn"));
+    verify_ = check("verify", tr("Verify after the burn"));
+    grid->addWidget(caption(tr("Options :")), row, 0);
     grid->addWidget(simulate_, row, 1);
     grid->addWidget(eject_, row, 2);
     grid->addWidget(verify_, row++, 3);
@@ -311,7 +313,10 @@ void CStartBurningDlg::BuildWriteOptions(QGridLayout* grid, int& row) {
 
 void CStartBurningDlg::ShowWriteOptions(const BurnJobView& v) {
     const engines::WriteOptions& o = job_->writeOptions;
-    ShowCombo(speedList_, job_->SpeedRows(), job_->SpeedRow());
+    std::vector<std::string> speeds = job_->SpeedRows();
+    for (std::string& row : speeds) // "Drive's own"
+        row = platform::TrText(row).toStdString();
+    ShowCombo(speedList_, speeds, job_->SpeedRow());
     if (cdDriverList_->currentIndex() != CdDriverRow(o.cdDriver))
         cdDriverList_->setCurrentIndex(CdDriverRow(o.cdDriver));
     for (auto [box, on] : {std::pair{simulate_, o.simulate}, std::pair{eject_, o.eject},
@@ -330,14 +335,14 @@ void CStartBurningDlg::FixButtonWidths() {
         const QString shown = button->text();
         int width = 0;
         for (const char* caption : captions) {
-            button->setText(caption);
+            button->setText(tr(caption));
             width = std::max(width, button->sizeHint().width());
         }
         button->setText(shown);
         button->setFixedWidth(width);
     };
-    fix(startButton_, {"Start", "Stop", "Burn"});
-    fix(cancelButton_, {"Cancel", "Finish"});
+    fix(startButton_, {QT_TR_NOOP("Start"), QT_TR_NOOP("Stop"), QT_TR_NOOP("Burn")});
+    fix(cancelButton_, {QT_TR_NOOP("Cancel"), QT_TR_NOOP("Finish")});
 }
 
 void CStartBurningDlg::ShowOutputFolder() {
@@ -355,7 +360,10 @@ void CStartBurningDlg::ShowOutputFolder() {
 
 void CStartBurningDlg::SetDesktopSession(platform::DesktopSession* session) {
     desktop_.reset();
-    if (session) desktop_ = std::make_unique<BurnDesktopFeedback>(*session, desktopClock_);
+    translatedDesktop_.reset();
+    if (!session) return;
+    translatedDesktop_ = std::make_unique<platform::TranslatedDesktopSession>(*session);
+    desktop_ = std::make_unique<BurnDesktopFeedback>(*translatedDesktop_, desktopClock_);
 }
 
 void CStartBurningDlg::InitDialog(const std::vector<platform::Drive>& drives) {
@@ -480,8 +488,9 @@ void CStartBurningDlg::ShowLog(const std::string& log) {
 void CStartBurningDlg::Render() {
     const BurnJobView& v = job_->View();
     rendering_ = true;
+    // The job's captions are the buttons' own texts, translated here.
     auto setText = [](auto* w, const std::string& text) {
-        QString q = Q(text);
+        QString q = tr(text.c_str());
         if (w->text() != q) w->setText(q);
     };
     setText(startButton_, v.startCaption);
@@ -510,11 +519,11 @@ void CStartBurningDlg::Render() {
     ShowRadios(aspectGroup_, job_->aspect);
     if (letterBox_->isChecked() != job_->letterBox) letterBox_->setChecked(job_->letterBox);
 
-    prompt_->SetFullText(Q(v.prompt));
+    prompt_->SetFullText(platform::TrText(v.prompt));
     prompt_->setVisible(v.promptVisible);
-    status_->SetFullText(Q(v.status));
+    status_->SetFullText(platform::TrText(v.status));
     status_->setVisible(v.statusVisible);
-    elapsed_->SetFullText(Q(v.elapsed));
+    elapsed_->SetFullText(platform::TrText(v.elapsed));
     elapsed_->setVisible(v.elapsedVisible);
     if (progress_->value() != v.bar) progress_->setValue(std::clamp(v.bar, 0, 100));
     ShowLog(v.log);

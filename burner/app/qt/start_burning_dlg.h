@@ -5,6 +5,7 @@
 
 #include "burner/app/burn_desktop_feedback.h"
 #include "burner/app/start_burning_job.h"
+#include "platform/qt/ui_language.h"
 
 #include <QDialog>
 #include <QString>
@@ -80,6 +81,7 @@ class CStartBurningDlg : public QDialog {
 
     std::unique_ptr<CStartBurningJob> job_;
     CBurnClock desktopClock_;
+    std::unique_ptr<platform::TranslatedDesktopSession> translatedDesktop_;
     std::unique_ptr<BurnDesktopFeedback> desktop_;
     platform::MessageLoop* loop_;
     std::string shownLog_;
