@@ -188,21 +188,12 @@ constexpr char kBlankCdR[] = "Cdrdao version 1.2.4 - (C) Andreas Mueller <andrea
                              "Recording Speed      : 4X - 10X\n"
                              "CD-R empty           : yes\n";
 
-// The body of a recorded transcript, without the lines the poster's shell added.
-std::string TranscriptBody(const std::string& name) {
-    std::istringstream in(
-        ReadAll(std::string(PELLAM_SOURCE_DIR) + "/tests/engines/transcripts/" + name));
-    std::string body;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "=== end ===") break;
-        if (line.rfind("=== ", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (inside && line.rfind("[sudo]", 0) != 0) body += line + "\n";
-    }
-    return body;
+// A recorded transcript's output as the tool printed it, without what the poster's shell added.
+std::string TranscriptText(const std::string& name) {
+    std::string text;
+    for (const std::string& line : testfiles::TranscriptLines(name))
+        if (line.rfind("[sudo]", 0) != 0) text += line + "\n";
+    return text;
 }
 
 struct CdWriter : WriteOptions {
@@ -216,7 +207,7 @@ struct CdWriter : WriteOptions {
         std::ofstream(tools + "/cdrom-info") << kOneWriter;
         std::ofstream(tools + "/disk-info.out") << kBlankCdR;
         std::ofstream(tools + "/write.out")
-            << TranscriptBody("cdrdao-write-generic-mmc-raw-bincue-ok-public.txt");
+            << TranscriptText("cdrdao-write-generic-mmc-raw-bincue-ok-public.txt");
         WriteScript(tools + "/cdrdao",
                     "dir=$(dirname \"$0\")\n"
                     "echo \"cdrdao $*\" >> \"$dir/calls.log\"\n"
