@@ -27,8 +27,12 @@ std::string Fixture(const char* name) {
     return std::string(PELLAM_FIXTURES) + "/" + name;
 }
 
+// `text` as one word for the shell.
 std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
+    std::string quoted = "'";
+    for (char ch : text)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
 }
 
 void WriteScript(const std::string& path, const std::string& body) {
@@ -236,10 +240,7 @@ struct CdWriter : WriteOptions {
                                   Quoted(tools + "/cdrom-info") +
                                   " /proc/sys/dev/cdrom/info && exec " + Quoted(PELLAM_BURN) + " " +
                                   args;
-        std::string escaped;
-        for (char ch : setUp)
-            escaped += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        return testcmd::RunCommand("unshare -m sh -c '" + escaped + "' </dev/null",
+        return testcmd::RunCommand("unshare -m sh -c " + Quoted(setUp) + " </dev/null",
                                    testcmd::Stderr::Captured);
     }
     // The calls that write, read back or eject, in order; the disc is asked after as often as
