@@ -12,29 +12,31 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace testbus {
 
 class FakeDesktopBus {
   public:
-    // folder: made anew for the record; logind false: the system's logind is missing.
-    FakeDesktopBus(const std::string& folder, bool logind = true) : folder_(folder) {
+    // folder: made anew for the record; logind false: the system's logind is missing; held: the
+    // services answer nothing until LetAnswer.
+    FakeDesktopBus(const std::string& folder, bool logind = true, bool held = false)
+        : folder_(folder) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        const std::string ready = folder_ + "/ready", record = folder_ + "/record";
+        const std::string ready = folder_ + "/ready", record = folder_ + "/record",
+                          hold = folder_ + "/answer";
         child_ = ::fork();
         if (child_ == 0) {
             ::setpgid(0, 0); // the bus goes with the fake when the group is ended
-            const char* argv[] = {"dbus-run-session",
-                                  "--",
-                                  PELLAM_FAKE_DESKTOP_BUS,
-                                  "--record",
-                                  record.c_str(),
-                                  "--ready",
-                                  ready.c_str(),
-                                  logind ? nullptr : "--no-logind",
-                                  nullptr};
-            ::execvp(argv[0], const_cast<char* const*>(argv));
+            std::vector<const char*> argv = {
+                "dbus-run-session", "--",           PELLAM_FAKE_DESKTOP_BUS,
+                "--record",         record.c_str(), "--ready",
+                ready.c_str()};
+            if (!logind) argv.push_back("--no-logind");
+            if (held) argv.insert(argv.end(), {"--hold", hold.c_str()});
+            argv.push_back(nullptr);
+            ::execvp(argv[0], const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
         if (child_ > 0) ::setpgid(child_, child_);
@@ -52,6 +54,8 @@ class FakeDesktopBus {
     // "" when the bus did not come up.
     const std::string& Address() const { return address_; }
     std::string Record() const { return Read(folder_ + "/record"); }
+    // A held desktop answers what it was asked, and from now on at once.
+    void LetAnswer() const { std::ofstream(folder_ + "/answer").close(); }
     // Whether the record holds `text` within a while; messages take their time across the bus.
     bool Recorded(const std::string& text) const {
         return WaitUntil([&] { return Record().find(text) != std::string::npos; });

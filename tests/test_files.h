@@ -1,9 +1,12 @@
-// Whole-file reads and writes, and the files of a folder, for tests of every folder.
+// Whole-file reads and writes, the files of a folder and a private temporary folder, for tests of
+// every folder.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,5 +32,45 @@ inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& f
         if (e.path().extension() == extension) files.push_back(e.path());
     return files;
 }
+
+// The output lines of a recorded tool transcript in tests/engines/transcripts, without its
+// header: stdout then stderr, or the output as posted.
+inline std::vector<std::string> TranscriptLines(const std::string& name) {
+    std::ifstream in(std::string(PELLAM_SOURCE_DIR) + "/tests/engines/transcripts/" + name);
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "=== end ===") break;
+        if (line.rfind("=== ", 0) == 0) {
+            inside = true; // "=== stdout ===", "=== stderr ===", "=== output as posted ..."
+            continue;
+        }
+        if (inside) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A folder of its own under $TMPDIR (or /tmp), removed with everything in it when the object
+// goes. Without one the test cannot go on: it throws rather than write beside "/".
+class TempDir {
+  public:
+    explicit TempDir(const std::string& prefix = "pellam-") {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
 
 } // namespace testfiles

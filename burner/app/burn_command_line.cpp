@@ -99,6 +99,7 @@ bool ParseBurnCommandLine(const std::vector<std::string>& args, BurnRequest& r,
                 error = "unknown CD driver '" + value + "' (generic-mmc-raw or generic-mmc)";
                 return false;
             }
+            r.cdDriverGiven = true;
         } else if (name == "--simulate") {
             r.writeOptions.simulate = true;
         } else if (name == "--no-eject") {
@@ -173,9 +174,10 @@ std::string BurnHelpText() {
            "      --no-eject           leave the disc in the drive after the burn\n"
            "      --verify             read the disc back after the burn and compare it\n"
            "                           with the image\n"
-           "      --cd-driver DRIVER   VCD and SVCD: the cdrdao driver, generic-mmc-raw\n"
-           "                           (default) or generic-mmc for drives that refuse the\n"
-           "                           raw one\n"
+           "      --cd-driver DRIVER   VCD and SVCD: the cdrdao driver, generic-mmc-raw or\n"
+           "                           generic-mmc for drives that refuse the raw one\n"
+           "                           (default: the one the burner's window last chose,\n"
+           "                           at first generic-mmc-raw)\n"
            "\n"
            "  -h, --help               show this help and exit\n"
            "      --version            show the version and exit\n"

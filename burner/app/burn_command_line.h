@@ -22,6 +22,8 @@ struct BurnRequest {
     bool wide = false;
     bool erase = false;
     engines::WriteOptions writeOptions;
+    // Whether --cd-driver was given; without it the driver the settings keep is used.
+    bool cdDriverGiven = false;
     std::vector<std::string> files; // as given, in order
 };
 

@@ -208,7 +208,11 @@ std::optional<int> SetUpJob(CStartBurningJob& job, const BurnRequest& r) {
         job.writers.SetCurSel(0);
     }
     if (!r.label.empty()) job.label = r.label;
+    // Without --cd-driver the driver the settings keep: a drive that refuses the raw one has
+    // been found out already.
+    const engines::CdDriver keptDriver = job.writeOptions.cdDriver;
     job.writeOptions = r.writeOptions;
+    if (!r.cdDriverGiven) job.writeOptions.cdDriver = keptDriver;
     // The disc follows the files; an option that contradicts them is refused as the dialog
     // refuses the click.
     if (r.mode == DISC_DVD &&

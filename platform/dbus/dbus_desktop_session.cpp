@@ -27,14 +27,36 @@ constexpr int kNotificationServerTimeout = -1; // the server's own
 DBusDesktopSession::DBusDesktopSession(std::string desktopId, std::string icon)
     : desktopId_(std::move(desktopId)), icon_(std::move(icon)) {}
 
-DBusDesktopSession::~DBusDesktopSession() = default;
+DBusDesktopSession::~DBusDesktopSession() {
+    // The connections end on the thread that made them, after everything asked of them.
+    Post([this] {
+        inhibitor_.reset();
+        session_.reset();
+    });
+    worker_.WaitIdle();
+}
+
+void DBusDesktopSession::Post(std::function<void()> task) {
+    if (worker_.Post(task) != WorkerResult::kPosted) task();
+}
 
 void DBusDesktopSession::InhibitSleep(const std::string& why) {
-    if (!inhibitor_) inhibitor_ = std::make_unique<SleepInhibitor>(why);
+    Post([this, why] {
+        if (!inhibitor_) inhibitor_ = std::make_unique<SleepInhibitor>(why);
+    });
 }
 
 void DBusDesktopSession::ReleaseSleep() {
-    inhibitor_.reset();
+    Post([this] { inhibitor_.reset(); });
+}
+
+SleepInhibitor::Holder DBusDesktopSession::SleepHolder() {
+    SleepInhibitor::Holder holder = SleepInhibitor::Holder::None;
+    Post([this, &holder] {
+        holder = inhibitor_ ? inhibitor_->HeldBy() : SleepInhibitor::Holder::None;
+    });
+    worker_.WaitIdle();
+    return holder;
 }
 
 dbus::BusConnection* DBusDesktopSession::Session() {
@@ -51,30 +73,34 @@ dbus::BusConnection* DBusDesktopSession::Session() {
 }
 
 void DBusDesktopSession::ShowProgress(double fraction, bool visible) {
-    dbus::BusConnection* bus = Session();
-    if (!bus) return;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(kLauncherEntryPath, kLauncherEntryInterface, "Update");
-    QVariantMap properties;
-    properties.insert("progress", std::clamp(fraction, 0.0, 1.0));
-    properties.insert("progress-visible", visible);
-    signal << QString::fromStdString("application://" + desktopId_ + ".desktop") << properties;
-    bus->Get().send(signal);
+    Post([this, fraction, visible] {
+        dbus::BusConnection* bus = Session();
+        if (!bus) return;
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kLauncherEntryPath, kLauncherEntryInterface, "Update");
+        QVariantMap properties;
+        properties.insert("progress", std::clamp(fraction, 0.0, 1.0));
+        properties.insert("progress-visible", visible);
+        signal << QString::fromStdString("application://" + desktopId_ + ".desktop") << properties;
+        bus->Get().send(signal);
+    });
 }
 
 void DBusDesktopSession::Notify(const std::string& summary, const std::string& body) {
-    dbus::BusConnection* bus = Session();
-    if (!bus) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kNotificationsService, kNotificationsPath,
-                                                       kNotificationsInterface, "Notify");
-    QVariantMap hints;
-    hints.insert("desktop-entry", QString::fromStdString(desktopId_));
-    // Servers may read the body as markup: a path with "&" or "<" in it must stay as it is.
-    call << QString(kNotificationAppName) << 0u << QString::fromStdString(icon_)
-         << QString::fromStdString(summary) << QString::fromStdString(body).toHtmlEscaped()
-         << QStringList() << hints << kNotificationServerTimeout;
-    // The reply (the notification's number) is of no use: nothing waits for it.
-    bus->Get().send(call);
+    Post([this, summary, body] {
+        dbus::BusConnection* bus = Session();
+        if (!bus) return;
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kNotificationsService, kNotificationsPath, kNotificationsInterface, "Notify");
+        QVariantMap hints;
+        hints.insert("desktop-entry", QString::fromStdString(desktopId_));
+        // Servers may read the body as markup: a path with "&" or "<" in it must stay as it is.
+        call << QString(kNotificationAppName) << 0u << QString::fromStdString(icon_)
+             << QString::fromStdString(summary) << QString::fromStdString(body).toHtmlEscaped()
+             << QStringList() << hints << kNotificationServerTimeout;
+        // The reply (the notification's number) is of no use: nothing waits for it.
+        bus->Get().send(call);
+    });
 }
 
 } // namespace platform

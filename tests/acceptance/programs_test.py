@@ -2,7 +2,7 @@
 """The real Pellam and Vandrel under a private X server, driven as a person drives them.
 
 Usage: programs_test.py BIN-DIR FIXTURES-DIR CASE
-CASE: launcher, vcd_job, dvd_job or refused_file. Exit status 0 when the case passed.
+CASE: launcher, vcd_job, dvd_job, refused_file or write_options. Exit status 0 when the case passed.
 """
 
 import os
@@ -152,9 +152,31 @@ def start_burner(s, argument):
     return burner
 
 
-def burn_into_image_recorder(s, burner, label, before_start=lambda: None):
+def open_start_burning(s, burner):
     s.click(burner.control_to_use("102", "1002"))  # Burn
-    burner.wait_window(name="146", title="Start Burning")
+    return burner.wait_window(name="146", title="Start Burning")
+
+
+def run_job(s, burner, caption):
+    """Presses Start (or Burn) and returns the log once the job has ended with Done!."""
+    before = log_lines(burner)  # Start clears the log: the new job's differs from it
+    s.click(burner.control_to_use("146", "1027", lambda c: c["text"] == caption and c["enabled"]))
+
+    def ended():
+        fail_on_box(burner)
+        lines = log_lines(burner)
+        return lines != before and any(
+            line.endswith("  Done!") or line.endswith("  Failed!") for line in lines)
+
+    wait_for("the job to end", ended, JOB_TIMEOUT)
+    lines = log_lines(burner)
+    expect(lines and lines[-1].endswith("  Done!"), "the job did not end with Done!:\n" +
+           "\n".join(lines))
+    return lines
+
+
+def burn_into_image_recorder(s, burner, label, before_start=lambda: None):
+    open_start_burning(s, burner)
     writer = burner.control_to_use("146", "1020", lambda c: c["text"] != "")
     if "Image Recorder" not in writer["text"]:
         # Listed after the real writers.
@@ -170,18 +192,7 @@ def burn_into_image_recorder(s, burner, label, before_start=lambda: None):
     s.type_text(label)
     burner.wait_control("146", "1023", lambda c: c["text"] == label, what="the typed label")
     before_start()
-    s.click(burner.control_to_use("146", "1027", lambda c: c["text"] == "Start" and c["enabled"]))
-
-    def ended():
-        fail_on_box(burner)
-        lines = log_lines(burner)
-        return any(line.endswith("  Done!") or line.endswith("  Failed!") for line in lines)
-
-    wait_for("the job to end", ended, JOB_TIMEOUT)
-    lines = log_lines(burner)
-    expect(lines and lines[-1].endswith("  Done!"), "the job did not end with Done!:\n" +
-           "\n".join(lines))
-    return lines
+    return run_job(s, burner, "Start")
 
 
 def run(command):
@@ -310,7 +321,78 @@ def case_refused_file(s, fixtures):
     ended_cleanly(s, burner)
 
 
+# ---- (e) the write options: a simulation, a verified recording, the CD driver kept
+
+
+def recorded_files(s):
+    return sorted(os.listdir(discs(s))) if os.path.isdir(discs(s)) else []
+
+
+def toggle(s, burner, name, on):
+    s.click(burner.control_to_use("146", name, lambda c: c["enabled"]))
+    burner.wait_control("146", name, lambda c: bool(c.get("checked")) == on,
+                        what="%s %s" % (name, "ticked" if on else "unticked"))
+
+
+def case_write_options(s, fixtures):
+    burner = start_burner(s, "#V")
+    add_file(s, burner, os.path.join(fixtures, "vcd_pal.mpg"))
+    burner.wait_control("102", "1007", lambda c: c.get("rows") == 1, what="the file in the list")
+
+    def choose_options():
+        # The recorder reports no speeds: the list offers the drive's own, which is taken.
+        speed = burner.control_to_use("146", "writeSpeed", lambda c: c["enabled"])
+        expect(speed["items"][:1] == ["Drive's own"], "speeds offered: %r" % speed["items"])
+        s.click(speed)
+        s.key("End")
+        s.key("Return")
+        burner.wait_control("146", "writeSpeed", lambda c: c["text"] == speed["items"][-1],
+                            what="the last speed chosen")
+        driver = burner.control_to_use("146", "cdDriver", lambda c: c["enabled"])
+        expect(driver["text"] == "generic-mmc-raw", "the CD driver starts as %r" % driver["text"])
+        s.click(driver)
+        s.key("Down")
+        s.key("Return")
+        burner.wait_control("146", "cdDriver", lambda c: c["text"] == "generic-mmc",
+                            what="generic-mmc chosen")
+        toggle(s, burner, "simulate", True)
+        toggle(s, burner, "eject", False)
+        toggle(s, burner, "verify", True)
+
+    # A simulation: the log says nothing was written, and nothing was.
+    lines = burn_into_image_recorder(s, burner, "OPTIONS", choose_options)
+    expect(any(line.endswith("  Simulation finished: nothing was written to the disc.")
+               for line in lines), "no simulation line in the log:\n" + "\n".join(lines))
+    expect(not any("Verify" in line for line in lines),
+           "a simulation was read back:\n" + "\n".join(lines))
+    expect(recorded_files(s) == [], "a simulation recorded %r" % recorded_files(s))
+
+    # The same image recorded for real and read back.
+    toggle(s, burner, "simulate", False)
+    lines = run_job(s, burner, "Burn")
+    expect(any(line.endswith("  Verify: the disc matches the image.") for line in lines),
+           "no verify result in the log:\n" + "\n".join(lines))
+    wait_recorded(os.path.join(discs(s), "OPTIONS-1.cue"))
+    s.close_window(burner.window(name="146"))
+    ended_cleanly(s, burner)
+
+    # The CD driver is kept for the next start; the ticks are for one window.
+    with open(os.path.join(s.home, ".config", "Pellam", "param.ini"), encoding="utf-8") as f:
+        settings = f.read()
+    expect("CdDriver=generic-mmc" in settings.splitlines(), "param.ini holds:\n" + settings)
+    burner = start_burner(s, "#V")
+    add_file(s, burner, os.path.join(fixtures, "vcd_pal.mpg"))
+    burner.wait_control("102", "1007", lambda c: c.get("rows") == 1, what="the file in the list")
+    open_start_burning(s, burner)
+    burner.wait_control("146", "cdDriver", lambda c: c["text"] == "generic-mmc",
+                        what="generic-mmc after a restart")
+    s.close_window(burner.window(name="146"))
+    s.close_window(burner.window(name="102"))
+    ended_cleanly(s, burner)
+
+
 CASES = {
+    "write_options": case_write_options,
     "launcher": case_launcher,
     "vcd_job": case_vcd_job,
     "dvd_job": case_dvd_job,

@@ -41,9 +41,11 @@ TEST(BurnCommandLine, TheBurnOptionsSetTheWriteOptions) {
               all);
     EXPECT_EQ(Parsed({"--mode", "dvd", "--speed", "0", "a.mpg"}).writeOptions.speed,
               engines::kDriveOwnSpeed);
-    EXPECT_EQ(
-        Parsed({"--mode", "vcd", "--cd-driver", "generic-mmc-raw", "a.mpg"}).writeOptions.cdDriver,
-        engines::CdDriver::GenericMmcRaw);
+    const BurnRequest raw = Parsed({"--mode", "vcd", "--cd-driver", "generic-mmc-raw", "a.mpg"});
+    EXPECT_EQ(raw.writeOptions.cdDriver, engines::CdDriver::GenericMmcRaw);
+    // Given, the driver is this run's; not given, the settings' is.
+    EXPECT_TRUE(raw.cdDriverGiven);
+    EXPECT_FALSE(Parsed({"--mode", "vcd", "a.mpg"}).cdDriverGiven);
 }
 
 TEST(BurnCommandLine, DiscChoicesFilesAndActions) {

@@ -3,9 +3,10 @@
 // for the taskbar's LauncherEntry signal. Every call, and the end of each lock it handed out, is
 // appended to the record file as one line the moment it happens.
 //
-// Usage: fake_desktop_bus --record FILE --ready FILE [--no-logind]
+// Usage: fake_desktop_bus --record FILE --ready FILE [--no-logind] [--hold FILE]
 // The ready file is written, holding the bus address, once every name is owned. It runs until
-// it is killed.
+// it is killed. With --hold the services are a desktop that does not answer: every reply waits
+// until the held file exists ("Answered MEMBER" is recorded as each goes).
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <unistd.h>
@@ -23,6 +25,7 @@
 namespace {
 
 QString g_recordPath;
+QString g_holdPath;
 
 void Record(const QString& line) {
     QFile file(g_recordPath);
@@ -37,6 +40,21 @@ QString Text(const QVariant& v) {
 
 class Services : public QDBusVirtualObject {
     Q_OBJECT
+    struct Held {
+        QString bus, member;
+        QDBusMessage reply;
+    };
+    QList<Held> held_;
+
+    void Answer(const QDBusConnection& bus, const QDBusMessage& call, const QDBusMessage& reply) {
+        if (g_holdPath.isEmpty()) {
+            bus.send(reply);
+            return;
+        }
+        held_.append({bus.name(), call.member(), reply});
+        AnswerWhenLetGo();
+    }
+
   public:
     QString introspect(const QString&) const override { return {}; }
 
@@ -48,7 +66,7 @@ class Services : public QDBusVirtualObject {
                        .arg(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString()));
             int ends[2];
             if (::pipe(ends) != 0) return false;
-            bus.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
+            Answer(bus, m, m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
             ::close(ends[1]); // the reply holds its own copy; the caller's is the last one
             auto* watch = new QSocketNotifier(ends[0], QSocketNotifier::Read, this);
             connect(watch, &QSocketNotifier::activated, this, [watch, fd = ends[0]] {
@@ -65,13 +83,14 @@ class Services : public QDBusVirtualObject {
             Record(QString("PortalInhibit flags=%1 reason=%2")
                        .arg(a[1].toUInt())
                        .arg(options.value("reason").toString()));
-            bus.send(m.createReply(QVariant::fromValue(
-                QDBusObjectPath("/org/freedesktop/portal/desktop/request/1/pellam"))));
+            Answer(bus, m,
+                   m.createReply(QVariant::fromValue(
+                       QDBusObjectPath("/org/freedesktop/portal/desktop/request/1/pellam"))));
             return true;
         }
         if (call == "org.freedesktop.portal.Request.Close") {
             Record("PortalClose " + m.path());
-            bus.send(m.createReply());
+            Answer(bus, m, m.createReply());
             return true;
         }
         if (call == "org.freedesktop.Notifications.Notify" && a.size() == 8) {
@@ -79,10 +98,20 @@ class Services : public QDBusVirtualObject {
             Record(QString("Notify app=%1 icon=%2 summary=%3 body=%4 desktop-entry=%5")
                        .arg(a[0].toString(), a[2].toString(), a[3].toString(), a[4].toString(),
                             hints.value("desktop-entry").toString()));
-            bus.send(m.createReply(QVariant::fromValue(1u)));
+            Answer(bus, m, m.createReply(QVariant::fromValue(1u)));
             return true;
         }
         return false;
+    }
+
+    // Sends the replies held so far once the held file exists.
+    void AnswerWhenLetGo() {
+        if (held_.isEmpty() || !QFile::exists(g_holdPath)) return;
+        for (const auto& [bus, member, reply] : held_) {
+            QDBusConnection(bus).send(reply);
+            Record("Answered " + member);
+        }
+        held_.clear();
     }
 
   public slots:
@@ -107,11 +136,16 @@ int main(int argc, char** argv) {
         if (args[i] == "--record" && i + 1 < args.size()) g_recordPath = args[++i];
         if (args[i] == "--ready" && i + 1 < args.size()) ready = args[++i];
         if (args[i] == "--no-logind") logind = false;
+        if (args[i] == "--hold" && i + 1 < args.size()) g_holdPath = args[++i];
     }
     if (g_recordPath.isEmpty() || ready.isEmpty()) return 2;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     Services services;
+    QTimer letGo;
+    QObject::connect(&letGo, &QTimer::timeout, &services,
+                     [&services] { services.AnswerWhenLetGo(); });
+    if (!g_holdPath.isEmpty()) letGo.start(20);
     if (!bus.registerVirtualObject("/", &services, QDBusConnection::SubPath)) return 1;
     bus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &services,
                 SLOT(OnUpdate(QDBusMessage)));

@@ -11,16 +11,6 @@
 
 namespace cdtest {
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/pellam-cd-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 void WriteScript(const std::string& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body;
     chmod(path.c_str(), 0755);
@@ -36,21 +26,6 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
-}
-
-std::vector<std::string> CdTranscript(const std::string& name) {
-    std::ifstream in(std::string(PELLAM_SOURCE_DIR) + "/tests/engines/transcripts/" + name);
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "=== end ===") break;
-        if (line.rfind("=== ", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (inside) lines.push_back(line);
-    }
-    return lines;
 }
 
 CdToolBench::CdToolBench()

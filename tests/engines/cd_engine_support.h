@@ -5,6 +5,7 @@
 #include "engines/cd/cd_engine.h"
 
 #include "scoped_home.h"
+#include "test_files.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -15,29 +16,15 @@
 
 namespace cdtest {
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 using testenv::ScopedEnv;
+using testfiles::TempDir;
 
 // Writes an executable /bin/sh script.
 void WriteScript(const std::string& path, const std::string& body);
 std::vector<std::string> ReadLines(const std::string& path);
 bool Exists(const std::string& path);
 
-// The output lines of a recorded transcript in tests/engines/transcripts (stdout then stderr, or
-// the posted output), without the header.
-std::vector<std::string> CdTranscript(const std::string& name);
+using testfiles::TranscriptLines;
 
 // Fake cdrdao and eject on PELLAM_TOOLS, HOME in the same private folder, both restored at the
 // end. The fake cdrdao logs its arguments, then prints <command>-<device name>.out (or

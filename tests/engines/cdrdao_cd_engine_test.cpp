@@ -14,7 +14,7 @@
 #include <fstream>
 
 using namespace engines;
-using cdtest::CdTranscript;
+using cdtest::TranscriptLines;
 
 namespace {
 
@@ -133,12 +133,12 @@ TEST_F(CdrdaoEngine, MediumOfTheDisc) {
         {"CD-RW with data", DiskInfo(true, false), 0, 0, "CD-RW", 1, kCdNoBlankDiscA},
         {"CD-R with data", DiskInfo(false, false), 0, 0, "CD-R", 1, kCdNoBlankDiscA},
         {"pressed two-session CD",
-         CdTranscript("cdrdao-disk-info-pressed-multisession-cd-public.txt"), 0, 0, "CD-ROM", 1,
+         TranscriptLines("cdrdao-disk-info-pressed-multisession-cd-public.txt"), 0, 0, "CD-ROM", 1,
          kCdNoBlankDiscB},
-        {"no disc", CdTranscript("cdrdao-disk-info-no-disc-unit-not-ready-public.txt"), 1,
+        {"no disc", TranscriptLines("cdrdao-disk-info-no-disc-unit-not-ready-public.txt"), 1,
          kCdNoDisc, "BS_NDEF", -1, kCdNoDisc},
-        {"no device node", CdTranscript("cdrdao-disk-info-no-device-node.txt"), 1, kCdErrDeviceOpen,
-         "BS_NDEF", -1, kCdErrDeviceOpen},
+        {"no device node", TranscriptLines("cdrdao-disk-info-no-device-node.txt"), 1,
+         kCdErrDeviceOpen, "BS_NDEF", -1, kCdErrDeviceOpen},
         {"a report cut short", {kDiskInfoHead[0]}, 0, kCdErrDiskInfo, "BS_NDEF", -1, -1},
     };
     ASSERT_EQ(engine_->CreateProject(kCdProjectBurnImage), 0);
@@ -173,7 +173,7 @@ TEST_F(CdrdaoEngine, WithoutCdrdao) {
 std::vector<std::string> WriteOk() {
     std::vector<std::string> lines;
     for (const std::string& line :
-         CdTranscript("cdrdao-write-generic-mmc-raw-bincue-ok-public.txt")) {
+         TranscriptLines("cdrdao-write-generic-mmc-raw-bincue-ok-public.txt")) {
         if (line.rfind("[sudo]", 0) == 0) continue;
         if (line == "Wrote 767 of 767 MB (Buffers 100% 100%).") {
             std::string counter;
@@ -242,7 +242,7 @@ TEST_F(CdrdaoEngine, FailedWrites) {
         SCOPED_TRACE(c.transcript);
         cdtest::EventLog events;
         events.Attach(*engine_);
-        bench_.Replay("write", "sr0", CdTranscript(c.transcript), 1);
+        bench_.Replay("write", "sr0", TranscriptLines(c.transcript), 1);
         ASSERT_EQ(engine_->Burn(), 0);
         ASSERT_TRUE(events.WaitFor("burn-done"));
         std::vector<std::string> got = events.Events();
@@ -287,7 +287,7 @@ TEST_F(CdrdaoEngine, EraseThroughTheCdWriter) {
     // A failed erase says so, after logging cdrdao's reason, and never reaches 100.
     cdtest::EventLog failed;
     failed.Attach(*engine_);
-    bench_.Replay("blank", "sr0", CdTranscript("cdrdao-blank-no-device-node.txt"), 1);
+    bench_.Replay("blank", "sr0", TranscriptLines("cdrdao-blank-no-device-node.txt"), 1);
     ASSERT_EQ(writer.EraseCd(), 0);
     ASSERT_TRUE(failed.WaitFor("erase-done"));
     EXPECT_EQ(failed.Events(),
@@ -411,7 +411,7 @@ TEST_F(CdrdaoEngine, CallsOutOfOrder) {
 TEST_F(CdrdaoEngine, DiscTestFailuresSayWhy) {
     // The local transcript, and the same line as cdrdao prints it for a node the user may not
     // open (strerror of EACCES).
-    std::vector<std::string> denied = CdTranscript("cdrdao-disk-info-no-device-node.txt");
+    std::vector<std::string> denied = TranscriptLines("cdrdao-disk-info-no-device-node.txt");
     for (std::string& line : denied) {
         auto at = line.find("No such file or directory");
         if (at != std::string::npos) line.replace(at, 25, "Permission denied");
@@ -421,7 +421,7 @@ TEST_F(CdrdaoEngine, DiscTestFailuresSayWhy) {
         std::vector<std::string> output;
         const char* reason;
     } cases[] = {
-        {"no device node", CdTranscript("cdrdao-disk-info-no-device-node.txt"),
+        {"no device node", TranscriptLines("cdrdao-disk-info-no-device-node.txt"),
          "(No such file or directory)"},
         {"no permission", denied, "(Permission denied)"},
     };
@@ -489,8 +489,8 @@ TEST_F(CdrdaoEngine, WriteOptionsReachCdrdao) {
 TEST_F(CdrdaoEngine, ToolWarningsReachTheLog) {
     // The lead-in failure with the cooked driver: no hint, and the warning before it is logged.
     UseBurnProject();
-    bench_.Replay("write", "sr0", CdTranscript("cdrdao-write-error-write-data-failed-public.txt"),
-                  1);
+    bench_.Replay("write", "sr0",
+                  TranscriptLines("cdrdao-write-error-write-data-failed-public.txt"), 1);
     std::vector<std::string> events = BurnWith({0, false, true, false, CdDriver::GenericMmc});
     EXPECT_EQ(events, (std::vector<std::string>{
                           "log cdrdao: WARNING: Cannot lock memory pages: Function not implemented",

@@ -10,21 +10,6 @@
 
 namespace dvdtools {
 
-std::vector<std::string> TranscriptLines(const std::string& name) {
-    std::ifstream in(std::string(PELLAM_SOURCE_DIR) + "/tests/engines/transcripts/" + name);
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "=== end ===") break;
-        if (line.rfind("=== ", 0) == 0) {
-            inside = true; // "=== stdout ===", "=== stderr ===", "=== output as posted ..."
-            continue;
-        }
-        if (inside) lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text)

@@ -2,14 +2,14 @@
 // PELLAM_TOOLS and points HOME at a private folder for the length of a test.
 #pragma once
 
+#include "test_files.h"
+
 #include <string>
 #include <vector>
 
 namespace dvdtools {
 
-// The tool's output as recorded in tests/engines/transcripts/NAME (stdout, then stderr, or the
-// posted output), one entry per line.
-std::vector<std::string> TranscriptLines(const std::string& name);
+using testfiles::TranscriptLines;
 
 class ToolBench {
   public:

@@ -11,15 +11,6 @@
 
 namespace dvdmedia {
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/pellam-dvd-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    if (!path_.empty()) Shell("rm -rf " + Quote(path_));
-}
-
 std::string Quote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {

@@ -2,24 +2,14 @@
 // DVD fixtures with ffmpeg, and what ffprobe and lsdvd read from our output.
 #pragma once
 
+#include "test_files.h"
+
 #include <string>
 #include <vector>
 
 namespace dvdmedia {
 
-// A private folder, removed with everything in it when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using testfiles::TempDir;
 
 // Runs a shell command, returns its output (stdout and stderr) and sets *status to its exit status.
 std::string Shell(const std::string& command, int* status = nullptr);

@@ -26,7 +26,7 @@ TEST(DvdauthorProject, PathsComeBackAsTheyWere) {
     project.vobs = {"/tmp/a&b/<c>/000_1.mpg", "/tmp/\"quoted\" 'single'/001_1.mpg",
                     "/tmp/Grüße €/002_1.mpg", "/tmp/&amp;/003_1.mpg"};
     project.chapterAt = {true, true, true, true};
-    std::string file = dir / "project.xml";
+    std::string file = dir.File("project.xml");
     testfiles::WriteAll(file, engines::MakeDvdauthorXml(project).value());
     int status = 0;
     std::string lint = Shell("xmllint --noout " + Quote(file), &status);
@@ -45,7 +45,7 @@ TEST(DvdauthorProject, ChaptersBeginWithTheFirstSegmentOfEachFile) {
         project.vobs.push_back(path);
         project.chapterAt.push_back(engines::StartsSourceFile(path));
     }
-    std::string file = dir / "project.xml";
+    std::string file = dir.File("project.xml");
     testfiles::WriteAll(file, engines::MakeDvdauthorXml(project).value());
     EXPECT_EQ(XPath(file, "count(/dvdauthor/titleset/titles/pgc)"), "1");
     EXPECT_EQ(XPath(file, "count(//pgc/vob)"), "7");

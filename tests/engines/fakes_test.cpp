@@ -7,6 +7,7 @@
 #include "engines/mjpgtools/fake_mplex.h"
 #include "engines/mpgtx/fake_mpgtx.h"
 #include "platform/manual_message_loop.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,8 @@ struct Window : platform::MessageTarget {
     }
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/pellam fake %d_XXXXXX"; // a blank and a percent sign on purpose
-        path_ = std::string(mkdtemp(pattern)) + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+// A blank and a percent sign in the folder's name on purpose.
+constexpr char kOddFolderPrefix[] = "pellam fake %d_";
 
 TEST(FakeMpgtx, ChecksOneFileAfterAnotherFromWithinTheHandler) {
     platform::ManualMessageLoop loop;
@@ -91,7 +79,7 @@ TEST(FakeMpgtx, ChecksOneFileAfterAnotherFromWithinTheHandler) {
 }
 
 TEST(FakeMpgtx, DemuxReportsProgressEndFailureAndSeesTheAbort) {
-    TempDir dir;
+    testfiles::TempDir dir(kOddFolderPrefix);
     Window window; // no loop: the fake sends
     FakeMpgtx mpgtx;
     mpgtx.sendMessages = true;
@@ -101,7 +89,7 @@ TEST(FakeMpgtx, DemuxReportsProgressEndFailureAndSeesTheAbort) {
         record.window = &window;
         record.message = WM_DEMUX_EVENT;
         std::snprintf(record.input, sizeof record.input, "/v/%d.mpg", index);
-        std::snprintf(record.outputBase, sizeof record.outputBase, "%s%03d", dir.Path().c_str(),
+        std::snprintf(record.outputBase, sizeof record.outputBase, "%s/%03d", dir.path().c_str(),
                       index);
         mpgtx.mpgtx_Demuxer(&record);
     };
@@ -109,9 +97,9 @@ TEST(FakeMpgtx, DemuxReportsProgressEndFailureAndSeesTheAbort) {
     ASSERT_TRUE(mpgtx.DemuxProgress(37.25f));
     EXPECT_EQ(DemuxPercent(record), 37.25f);
     ASSERT_TRUE(mpgtx.DemuxDone(5000, 700));
-    EXPECT_EQ(fs::file_size(dir.Path() + "000.m2v"), 5000u);
-    EXPECT_EQ(fs::file_size(dir.Path() + "000.mpa"), 700u);
-    EXPECT_EQ(mpgtx.DemuxedAudio(&record), std::vector<std::string>{dir.Path() + "000.mpa"});
+    EXPECT_EQ(fs::file_size(dir.File("000.m2v")), 5000u);
+    EXPECT_EQ(fs::file_size(dir.File("000.mpa")), 700u);
+    EXPECT_EQ(mpgtx.DemuxedAudio(&record), std::vector<std::string>{dir.File("000.mpa")});
 
     start(1);
     EXPECT_TRUE(mpgtx.DemuxedAudio(&record).empty()); // until this run has ended
@@ -125,14 +113,14 @@ TEST(FakeMpgtx, DemuxReportsProgressEndFailureAndSeesTheAbort) {
     EXPECT_EQ(
         window.got,
         (std::vector<Msg>{{WM_DEMUX_EVENT, 1, 0}, {WM_DEMUX_EVENT, 0, 0}, {WM_DEMUX_EVENT, 0, 1}}));
-    EXPECT_EQ(mpgtx.demuxOutputs[1], dir.Path() + "001");
+    EXPECT_EQ(mpgtx.demuxOutputs[1], dir.File("001"));
 }
 
 TEST(FakeMplex, WritesTheSegmentsOfThePatternAndSetsTheStatus) {
-    TempDir dir;
+    testfiles::TempDir dir(kOddFolderPrefix);
     FakeMplex mplex;
     mplex.script = {{{100, 200, 300}, 0}, {{50}, 3}, {{}, std::nullopt}};
-    std::string video = dir.Path() + "000.m2v", audio = dir.Path() + "000.mpa";
+    std::string video = dir.File("000.m2v"), audio = dir.File("000.mpa");
     const char* inputs[] = {video.c_str(), audio.c_str(), nullptr};
     // Let end before they come, as a test does that cannot see the burner's worker.
     for (int i = 0; i < 3; ++i)
@@ -142,17 +130,17 @@ TEST(FakeMplex, WritesTheSegmentsOfThePatternAndSetsTheStatus) {
         MplexParam p;
         char pattern[64];
         std::snprintf(pattern, sizeof pattern, "%03d_%%d.mpg", i);
-        ASSERT_TRUE(FillMplexParam(p, inputs, dir.Path() + pattern));
+        ASSERT_TRUE(FillMplexParam(p, inputs, dir.File(pattern)));
         mplex.mplex(&p);
         std::int32_t status = p.status;
         statuses.push_back(status);
     }
     EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 3, kMplexStatusUnset}));
-    EXPECT_EQ(fs::file_size(dir.Path() + "000_1.mpg"), 100u);
-    EXPECT_EQ(fs::file_size(dir.Path() + "000_3.mpg"), 300u);
-    EXPECT_FALSE(fs::exists(dir.Path() + "000_4.mpg"));
-    EXPECT_EQ(fs::file_size(dir.Path() + "001_1.mpg"), 50u);
-    EXPECT_FALSE(fs::exists(dir.Path() + "002_1.mpg"));
+    EXPECT_EQ(fs::file_size(dir.File("000_1.mpg")), 100u);
+    EXPECT_EQ(fs::file_size(dir.File("000_3.mpg")), 300u);
+    EXPECT_FALSE(fs::exists(dir.File("000_4.mpg")));
+    EXPECT_EQ(fs::file_size(dir.File("001_1.mpg")), 50u);
+    EXPECT_FALSE(fs::exists(dir.File("002_1.mpg")));
     auto calls = mplex.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].video, video);
@@ -162,15 +150,15 @@ TEST(FakeMplex, WritesTheSegmentsOfThePatternAndSetsTheStatus) {
 }
 
 TEST(FakeDvdAuthor, ReportsInTheOrderAskedAndLeavesAFolderTheDvdWriterTakes) {
-    TempDir dir;
+    testfiles::TempDir dir(kOddFolderPrefix);
     platform::ManualMessageLoop loop;
     Window window;
     window.AttachLoop(&loop);
     FakeDvdAuthor author;
     static AuthorDvdParam param;
     param.window = &window;
-    param.segments = {dir.Path() + "000_1.mpg", dir.Path() + "001_1.mpg"};
-    std::snprintf(param.outputFolder, sizeof param.outputFolder, "%sDISC/", dir.Path().c_str());
+    param.segments = {dir.File("000_1.mpg"), dir.File("001_1.mpg")};
+    std::snprintf(param.outputFolder, sizeof param.outputFolder, "%s/DISC/", dir.path().c_str());
     param.tvSystem = 1;
     author.AuthorDVD(&param);
     ASSERT_EQ(author.calls.size(), 1u);

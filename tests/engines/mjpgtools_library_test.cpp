@@ -25,7 +25,6 @@ class MjpgToolsLibrary : public ::testing::Test {
         ASSERT_NE(library_, nullptr) << ::dlerror();
         entry_ = reinterpret_cast<engines::MplexEntry>(::dlsym(library_, "mplex"));
         ASSERT_NE(entry_, nullptr);
-        ASSERT_FALSE(dir_.Path().empty());
     }
     void TearDown() override {
         if (library_) ::dlclose(library_);
@@ -69,7 +68,7 @@ TEST_F(MjpgToolsLibrary, MultiplexesEachFixtureIntoOneDvdSegment) {
         std::string fixture = std::string(PELLAM_FIXTURES) + "/" + c.fixture;
         char number[16];
         std::snprintf(number, sizeof number, "%03d", index++);
-        std::string base = dir_ / number;
+        std::string base = dir_.File(number);
         ASSERT_TRUE(dvdmedia::MakeElementaryStreams(fixture, base));
         ASSERT_EQ(Mux(base + ".m2v", base + ".mpa", base + "_%d.mpg"), 0);
         ASSERT_TRUE(Exists(base + "_1.mpg"));
@@ -100,7 +99,7 @@ TEST_F(MjpgToolsLibrary, MultiplexesEachFixtureIntoOneDvdSegment) {
 
 TEST_F(MjpgToolsLibrary, SplitsIntoNumberedSegmentsAtTheSizeLimit) {
     // Twelve seconds of the PAL fixture, about 2.2 MB, cut at 1 MB.
-    std::string base = dir_ / "000";
+    std::string base = dir_.File("000");
     ASSERT_TRUE(dvdmedia::MakeElementaryStreams(std::string(PELLAM_FIXTURES) + "/dvd_pal_mpa.mpg",
                                                 base, 12));
     ASSERT_EQ(Mux(base + ".m2v", base + ".mpa", base + "_%d.mpg", 1), 0);
@@ -122,7 +121,7 @@ TEST_F(MjpgToolsLibrary, SplitsIntoNumberedSegmentsAtTheSizeLimit) {
 }
 
 TEST_F(MjpgToolsLibrary, PercentInTheFolderIsNoFormat) {
-    std::string folder = dir_ / "50%s %d%%";
+    std::string folder = dir_.File("50%s %d%%");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     std::string base = folder + "/000";
     ASSERT_TRUE(
@@ -132,7 +131,7 @@ TEST_F(MjpgToolsLibrary, PercentInTheFolderIsNoFormat) {
 }
 
 TEST_F(MjpgToolsLibrary, FailuresLeaveNoSegment) {
-    std::string base = dir_ / "000";
+    std::string base = dir_.File("000");
     ASSERT_TRUE(
         dvdmedia::MakeElementaryStreams(std::string(PELLAM_FIXTURES) + "/dvd_pal_mpa.mpg", base));
     // A segment of an earlier run under the same pattern must not pass for this run's.
@@ -142,11 +141,11 @@ TEST_F(MjpgToolsLibrary, FailuresLeaveNoSegment) {
         const char* what;
         std::string video, audio, pattern;
     } cases[] = {
-        {"missing video", dir_ / "none.m2v", base + ".mpa", base + "_%d.mpg"},
-        {"missing audio", base + ".m2v", dir_ / "none.mpa", base + "_%d.mpg"},
+        {"missing video", dir_.File("none.m2v"), base + ".mpa", base + "_%d.mpg"},
+        {"missing audio", base + ".m2v", dir_.File("none.mpa"), base + "_%d.mpg"},
         {"not MPEG", std::string(PELLAM_FIXTURES) + "/not_mpeg.bin", base + ".mpa",
          base + "_%d.mpg"},
-        {"no folder", base + ".m2v", base + ".mpa", dir_ / "missing/000_%d.mpg"},
+        {"no folder", base + ".m2v", base + ".mpa", dir_.File("missing/000_%d.mpg")},
         {"no %d", base + ".m2v", base + ".mpa", base + "_1.mpg"},
     };
     for (const Case& c : cases) {
@@ -159,7 +158,7 @@ TEST_F(MjpgToolsLibrary, FailuresLeaveNoSegment) {
 
 TEST_F(MjpgToolsLibrary, NoInputListIsFailure) {
     engines::MplexParam param{};
-    ASSERT_TRUE(engines::FillMplexParam(param, nullptr, dir_ / "000_%d.mpg"));
+    ASSERT_TRUE(engines::FillMplexParam(param, nullptr, dir_.File("000_%d.mpg")));
     EXPECT_NE(entry_(&param), 0);
     EXPECT_NE(param.status, 0);
     EXPECT_NE(param.status, engines::kMplexStatusUnset);
@@ -174,7 +173,7 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
     dvdmedia::TempDir tools;
     const char* old = std::getenv("PELLAM_TOOLS");
     std::string saved = old ? old : "";
-    setenv("PELLAM_TOOLS", tools.Path().c_str(), 1);
+    setenv("PELLAM_TOOLS", tools.path().c_str(), 1);
     struct Case {
         const char* what;
         const char* script; // $OUT is the -o argument
@@ -201,18 +200,18 @@ TEST_F(MjpgToolsLibrary, JudgesTheRunByExitStatusAndSegments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string script = tools / "mplex";
+        std::string script = tools.File("mplex");
         std::ofstream(script) << "#!/bin/sh\n"
                                  "ALL=\"$* \"\n"
                                  "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
                               << c.script;
         ::chmod(script.c_str(), 0755);
-        std::string pattern = dir_ / "000_%d.mpg";
-        std::int32_t status = Mux(dir_ / "000.m2v", dir_ / "000.mpa", pattern);
+        std::string pattern = dir_.File("000_%d.mpg");
+        std::int32_t status = Mux(dir_.File("000.m2v"), dir_.File("000.mpa"), pattern);
         EXPECT_EQ(status == 0, c.ok);
         EXPECT_STREQ(reason(), c.reason);
-        EXPECT_EQ(Exists(dir_ / "000_1.mpg"), c.ok);
-        ::unlink((dir_ / "000_1.mpg").c_str());
+        EXPECT_EQ(Exists(dir_.File("000_1.mpg")), c.ok);
+        ::unlink(dir_.File("000_1.mpg").c_str());
     }
     if (old)
         setenv("PELLAM_TOOLS", saved.c_str(), 1);

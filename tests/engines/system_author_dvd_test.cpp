@@ -55,7 +55,6 @@ std::vector<std::string> Entries(const std::string& folder) {
 class SystemAuthorDvd : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(work_.Path().empty());
         window_.AttachLoop(&loop_);
         const char* tools = std::getenv("PELLAM_TOOLS");
         hadTools_ = tools != nullptr;
@@ -74,7 +73,7 @@ class SystemAuthorDvd : public ::testing::Test {
                                       int maxSegmentMegabytes = 0) {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", index);
-        std::string base = work_ / number;
+        std::string base = work_.File(number);
         EXPECT_TRUE(dvdmedia::MakeElementaryStreams(std::string(PELLAM_FIXTURES) + "/" + fixture,
                                                     base, loops));
         std::string video = base + ".m2v", audio = base + ".mpa";
@@ -162,21 +161,21 @@ class SystemAuthorDvd : public ::testing::Test {
                        const std::string& extraLine = {}, int exitStatus = -1) {
         dvdmedia::Transcript t = dvdmedia::ReadTranscript(transcript);
         ASSERT_TRUE(t.ok);
-        testfiles::WriteAll(tools_ / "replay.txt", t.stderrText + extraLine);
+        testfiles::WriteAll(tools_.File("replay.txt"), t.stderrText + extraLine);
         std::string script =
             "#!/bin/sh\n"
             "while [ $# -gt 0 ]; do case $1 in -o) OUT=$2;; -x) XML=$2;; esac; shift; done\n"
             "cp \"$XML\" " +
-            Quote(tools_ / "seen.xml") + "\n";
+            Quote(tools_.File("seen.xml")) + "\n";
         if (makeFolder)
             script += "mkdir -p \"$OUT/VIDEO_TS\" \"$OUT/AUDIO_TS\"\n"
                       "for f in VIDEO_TS.IFO VIDEO_TS.BUP VTS_01_0.IFO VTS_01_0.BUP VTS_01_1.VOB; "
                       "do echo x > \"$OUT/VIDEO_TS/$f\"; done\n";
-        script += "cat " + Quote(tools_ / "replay.txt") + " >&2\n";
+        script += "cat " + Quote(tools_.File("replay.txt")) + " >&2\n";
         script += "exit " + std::to_string(exitStatus >= 0 ? exitStatus : t.exitStatus) + "\n";
-        testfiles::WriteAll(tools_ / "dvdauthor", script);
-        ::chmod((tools_ / "dvdauthor").c_str(), 0755);
-        setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
+        testfiles::WriteAll(tools_.File("dvdauthor"), script);
+        ::chmod(tools_.File("dvdauthor").c_str(), 0755);
+        setenv("PELLAM_TOOLS", tools_.path().c_str(), 1);
     }
 
     platform::ManualMessageLoop loop_;
@@ -233,7 +232,7 @@ TEST_F(SystemAuthorDvd, AuthorsOneTitleWithAChapterPerSourceFile) {
                 segments.push_back(s);
         ASSERT_EQ(segments.size(), c.segments);
         // The burner's output folder: label and a trailing slash; it does not exist yet.
-        std::string output = out_ / ("Disc & <" + std::to_string(run++) + ">/");
+        std::string output = out_.File("Disc & <" + std::to_string(run++) + ">/");
         Author(segments, output, c.tv, c.aspect, c.letterBox);
         ExpectSucceeded();
         EXPECT_EQ(Entries(output), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
@@ -258,7 +257,7 @@ TEST_F(SystemAuthorDvd, FailuresReportZeroAndLeaveNoDvd) {
         std::vector<std::string> segments;
         const char* reason; // the start of LastError
     } cases[] = {
-        {"a missing segment", {segments[0], work_ / "001_1.mpg"}, ""},
+        {"a missing segment", {segments[0], work_.File("001_1.mpg")}, ""},
         {"not MPEG", {std::string(PELLAM_FIXTURES) + "/not_mpeg.bin"}, ""},
         {"no segments", {}, "no segments or no output folder"},
     };
@@ -266,7 +265,7 @@ TEST_F(SystemAuthorDvd, FailuresReportZeroAndLeaveNoDvd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window_.events.clear();
-        std::string output = out_ / ("DVD" + std::to_string(run++));
+        std::string output = out_.File("DVD" + std::to_string(run++));
         Author(c.segments, output, 1, 1, 0); // the fixture's PAL 16:9
         ExpectFailed(output);
         EXPECT_FALSE(Exists(output));
@@ -293,7 +292,7 @@ TEST_F(SystemAuthorDvd, ADiscSetOtherwiseThanItsFilesIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         window_.events.clear();
-        std::string output = out_ / ("DVD" + std::to_string(run++));
+        std::string output = out_.File("DVD" + std::to_string(run++));
         Author(segments, output, c.tv, c.aspect, 0);
         ExpectFailed(output);
         EXPECT_EQ(author_->LastError(), segments[0] + " " + c.reason);
@@ -335,7 +334,7 @@ TEST(SegmentFormat, ReadsLinesAndAspectOfTheFirstSequenceHeader) {
 }
 
 TEST_F(SystemAuthorDvd, AnOldDvdInTheOutputIsNotMixedIn) {
-    std::string output = out_ / "DVD";
+    std::string output = out_.File("DVD");
     fs::create_directories(output + "/VIDEO_TS");
     testfiles::WriteAll(output + "/VIDEO_TS/VIDEO_TS.IFO", "old");
     Author(Segments(0, "dvd_pal_mpa.mpg", 1), output, 1, 1, 1);
@@ -350,10 +349,10 @@ TEST_F(SystemAuthorDvd, OddSegmentPathsReachDvdauthor) {
     // Not UTF-8, and a name dvdauthor would take for a command: both go in by a link.
     std::vector<std::string> made = Segments(0, "dvd_pal_mpa.mpg", 1);
     ASSERT_EQ(made.size(), 1u);
-    std::string latin1 = work_ / "caf\xE9 000_1.mpg", pipe = work_ / "x; touch pwned |";
+    std::string latin1 = work_.File("caf\xE9 000_1.mpg"), pipe = work_.File("x; touch pwned |");
     fs::copy_file(made[0], latin1);
     fs::copy_file(made[0], pipe);
-    std::string output = out_ / "DVD";
+    std::string output = out_.File("DVD");
     Author({latin1, pipe}, output, 1, 1, 1);
     ExpectSucceeded();
     EXPECT_FALSE(Exists("pwned")); // where dvdauthor runs
@@ -364,7 +363,7 @@ TEST_F(SystemAuthorDvd, OddSegmentPathsReachDvdauthor) {
 }
 
 TEST_F(SystemAuthorDvd, JudgesRecordedRuns) {
-    std::string segment = work_ / "000_1.mpg";
+    std::string segment = work_.File("000_1.mpg");
     // The recorded runs wrote about 40 MB; the segment is as large, without taking the room.
     testfiles::WriteAll(segment, "");
     fs::resize_file(segment, 42u << 20);
@@ -390,10 +389,10 @@ TEST_F(SystemAuthorDvd, JudgesRecordedRuns) {
         SCOPED_TRACE(c.what);
         window_.events.clear();
         FakeDvdauthor(c.transcript, c.makeFolder, c.extraLine, c.exitStatus);
-        std::string output = out_ / ("DVD" + std::to_string(run++));
+        std::string output = out_.File("DVD" + std::to_string(run++));
         Author({segment}, output, 1, 0, 0);
         // The control file was there while dvdauthor ran, and the staging folder is gone.
-        EXPECT_NE(testfiles::ReadAll(tools_ / "seen.xml").find("<vob file=\"" + segment + "\""),
+        EXPECT_NE(testfiles::ReadAll(tools_.File("seen.xml")).find("<vob file=\"" + segment + "\""),
                   std::string::npos);
         if (c.ok) {
             ExpectSucceeded();
@@ -414,19 +413,19 @@ TEST_F(SystemAuthorDvd, JudgesRecordedRuns) {
 }
 
 // A dvdauthor that has begun the VOBs and then never ends, given one segment; returns once its
-// first progress has arrived. The output folder is out_ / "DVD".
+// first progress has arrived. The output folder is DVD in out_.
 struct SystemAuthorDvdRunning : SystemAuthorDvd {
-    std::string output = out_ / "DVD";
+    std::string output = out_.File("DVD");
     void StartNeverEndingDvdauthor() {
-        testfiles::WriteAll(tools_ / "dvdauthor",
+        testfiles::WriteAll(tools_.File("dvdauthor"),
                             "#!/bin/sh\n"
                             "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && OUT=$2; shift; done\n"
                             "mkdir -p \"$OUT/VIDEO_TS\"\n"
                             "echo 'STAT: Processing /x/000_1.mpg...' >&2\n"
                             "exec sleep 600\n");
-        ::chmod((tools_ / "dvdauthor").c_str(), 0755);
-        setenv("PELLAM_TOOLS", tools_.Path().c_str(), 1);
-        std::string segment = work_ / "000_1.mpg";
+        ::chmod(tools_.File("dvdauthor").c_str(), 0755);
+        setenv("PELLAM_TOOLS", tools_.path().c_str(), 1);
+        std::string segment = work_.File("000_1.mpg");
         testfiles::WriteAll(segment, std::string(2048, '\0'));
         param_.window = &window_;
         param_.segments = {segment};

@@ -33,8 +33,8 @@ struct DesktopBus : ::testing::Test {
     std::optional<testenv::ScopedEnv> system, session;
 
     // Both buses are the fake's.
-    void StartBus(bool logind) {
-        bus.emplace(folder, logind);
+    void StartBus(bool logind, bool held = false) {
+        bus.emplace(folder, logind, held);
         ASSERT_FALSE(bus->Address().empty()) << "the fake bus did not come up";
         system.emplace("DBUS_SYSTEM_BUS_ADDRESS", bus->Address().c_str());
         session.emplace("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str());
@@ -130,6 +130,42 @@ TEST_F(DesktopBus, TaskbarProgressAndNotificationReachTheDesktop) {
                               "body=The disc was recorded into: /tmp/a&amp;b &lt;c&gt;.bin "
                               "desktop-entry=io.github.pellam.Vandrel"))
         << bus->Record();
+    EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
+}
+
+// A desktop that does not answer does not hold up the window: each call returns while the
+// question is still unanswered, and the lock taken when the answer comes is kept until it is given
+// back, the progress and the notification going out after it.
+TEST_F(DesktopBus, CallsReturnWhileTheDesktopHasNotAnswered) {
+    StartBus(true, true);
+    platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, "pellam-icon");
+    desktop.InhibitSleep("Burning a disc");
+    desktop.ShowProgress(0.5, true);
+    desktop.Notify("Burn finished", "Done");
+    ASSERT_TRUE(bus->Recorded("Inhibit what=sleep:idle")) << bus->Record();
+    EXPECT_EQ(bus->Record().find("Answered"), std::string::npos) << bus->Record();
+
+    bus->LetAnswer();
+    EXPECT_EQ(desktop.SleepHolder(), SleepInhibitor::Holder::Logind) << bus->Record();
+    EXPECT_TRUE(bus->Recorded("progress=0.5 visible=true")) << bus->Record();
+    EXPECT_TRUE(bus->Recorded("Notify app=Pellam icon=pellam-icon summary=Burn finished body=Done"))
+        << bus->Record();
+    EXPECT_EQ(bus->Record().find("Inhibit released"), std::string::npos) << bus->Record();
+    desktop.ReleaseSleep();
+    EXPECT_EQ(desktop.SleepHolder(), SleepInhibitor::Holder::None);
+    EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
+}
+
+// The end of the session carries out what was asked before it: the lock goes with it.
+TEST_F(DesktopBus, TheEndOfTheSessionGivesTheLockBack) {
+    StartBus(true);
+    {
+        platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, "pellam-icon");
+        desktop.InhibitSleep("Burning a disc");
+        desktop.ShowProgress(0, false);
+    }
+    EXPECT_TRUE(bus->Recorded("Inhibit what=sleep:idle")) << bus->Record();
+    EXPECT_TRUE(bus->Recorded("visible=false")) << bus->Record();
     EXPECT_TRUE(bus->Recorded("Inhibit released")) << bus->Record();
 }
 

@@ -4,6 +4,7 @@
 
 #include "log_capture.h"
 #include "mpeg_pack_builder_support.h"
+#include "test_files.h"
 #include "vcd_project.h"
 
 #include <gtest/gtest.h>
@@ -37,19 +38,7 @@ mpegtest::Bytes MakePacks(const std::vector<PackSpec>& packs, int version = 1);
 std::vector<PackSpec> ApsAt(std::uint32_t count,
                             const std::vector<std::pair<std::uint32_t, double>>& aps);
 
-// A folder of its own under the test temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using testfiles::TempDir;
 
 void WriteFile(const std::string& path, const mpegtest::Bytes& data);
 std::string ReadText(const std::string& path);
