@@ -5,10 +5,12 @@
 #include "engines/dvd/dvd_image_verify.h"
 #include "engines/dvd/dvd_mediainfo.h"
 #include "engines/dvd/dvd_tool_output.h"
+#include "engines/dvd/iso_volume_descriptor.h"
 #include "engines/tools/disc_mount.h"
 #include "engines/tools/tool_process.h"
 #include "platform/staged_file.h"
 #include "support/fixed_field.h"
+#include "support/iso_volume_id.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -40,18 +42,12 @@ constexpr int kUnitsPerFormatPercent = 1000; // dvd+rw-format's "NN.N%", in tent
 constexpr std::size_t kErrorLinesKept = 8;
 
 constexpr std::uint64_t kDvdBlockBytes = 2048;
-// DVD 1x, the slowest speed a writer records at.
-constexpr std::uint64_t kDvdOneXBytesPerSecond = 1385000;
-// The largest rewritable DVD (8.5 GB, double layer), for a full blank at 1x.
-constexpr std::uint64_t kLargestDvdBytes = 8547991552;
-// Beyond the data at 1x: spin-up, lead-in, closing the session and disc.
-constexpr std::chrono::minutes kWriteTimeMargin{15};
 constexpr std::chrono::seconds kEjectTimeLimit{30};
 // genisoimage -print-size reads the folder's directories, not its data.
 constexpr std::chrono::seconds kPrintSizeTimeLimit{120};
 
-std::chrono::milliseconds WriteTimeLimit(std::uint64_t bytes) {
-    return std::chrono::seconds(bytes / kDvdOneXBytesPerSecond + 1) + kWriteTimeMargin;
+std::chrono::milliseconds WriteTimeLimit(std::uint64_t bytes, std::chrono::milliseconds margin) {
+    return std::chrono::seconds(bytes / kDvdOneXBytesPerSecond + 1) + margin;
 }
 
 // The Debian package that holds each program this engine runs, for the message when one is
@@ -97,7 +93,8 @@ struct Node {
 };
 
 struct UdfTree {
-    std::string label;
+    std::string label;       // the UDF volume name: as typed, cut to what it may hold
+    std::string isoVolumeId; // the ISO 9660 one, in d-characters
     std::string folder; // the DVD folder holding VIDEO_TS
     std::vector<std::string> files;
 };
@@ -490,7 +487,7 @@ std::uint32_t SystemDvdEngine::Erase(DvdDevice* device, DvdCallContext& ctx, int
                 d->Report(kDvdWrittenEvent, kUnitsPerFormatPercent, tenths);
             r.Note(line, IsErrorLine(line) || line.find("illegal") != std::string::npos);
         },
-        WriteTimeLimit(kLargestDvdBytes));
+        options_.eraseTimeLimit);
     d->media.reset();
     // dvd+rw-format exits 0 whatever happened: its error lines tell a failure.
     return Outcome(ctx, run, "dvd+rw-format");
@@ -563,6 +560,7 @@ std::uint32_t SystemDvdEngine::BuildUdf(DvdTreeNode* root, DvdTreeNode* videoTs,
         return Fail(ctx, kSystemDvdBadTree, 2, "the directory nodes are not this engine's");
     auto t = std::make_unique<UdfTree>();
     t->label = support::CutUtf8(label ? label : "", kMaxVolumeIdBytes);
+    t->isoVolumeId = support::IsoVolumeId(label ? label : "");
     std::vector<const Node*> files;
     for (const auto& entry : nodes_)
         if (!entry.second->directory && entry.second->parent == video)
@@ -805,10 +803,10 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
 
     // growisofs refuses a mounted disc only at the very end, after the data.
     std::string reason;
-    if (!UnmountDisc(d.drive.devicePath, &reason))
+    if (!UnmountDisc(d.drive.devicePath, &reason, options_.mountsFile))
         return Fail(ctx, kSystemDvdRefused, 2,
-                    "The disc in " + d.drive.devicePath +
-                        " is mounted and could not be unmounted: " + reason);
+                    UnmountFailureText(d.drive.devicePath, reason, options_.mountsFile) +
+                        " Nothing was written.");
 
     std::vector<std::string> argv = {"growisofs", "-dvd-compat"};
     if (options.speed > kDriveOwnSpeed) argv.push_back("-speed=" + std::to_string(options.speed));
@@ -816,6 +814,14 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
     // Without a terminal growisofs refuses a disc that holds a file system; the user has
     // agreed to write over this one.
     if (overwrite) argv.push_back("-use-the-force-luke=tty");
+    std::uint64_t recordedBlocks = blocks;
+    if (std::uint64_t layerBreak = DoubleLayerBreak(media, blocks)) {
+        argv.push_back("-use-the-force-luke=break:" + std::to_string(layerBreak));
+        recordedBlocks = 2 * layerBreak;
+        Log("The recording fits in the first layer of this double-layer disc: it is padded to "
+            "both layers (layer break at " +
+            std::to_string(layerBreak) + " blocks), so the write takes longer.");
+    }
     argv.push_back("-Z");
     argv.push_back(d.drive.devicePath);
     argv.insert(argv.end(), iso.begin(), iso.end());
@@ -842,7 +848,7 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
                     d.Report(kDvdFinalizeEvent, 0, 0);
                 }
             },
-            WriteTimeLimit(blocks * kDvdBlockBytes));
+            WriteTimeLimit(recordedBlocks * kDvdBlockBytes, options_.writeTimeMargin));
         if (run.status != 0 && !run.aborted && !run.timedOut && asksForDao && !discAtOnce &&
             !counted) {
             // A minimally blanked DVD-RW takes only a Disc-At-Once recording; growisofs
@@ -876,13 +882,13 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
 
 std::uint32_t SystemDvdEngine::RecordImage(Device& d, DvdCallContext& ctx, const UdfTree& tree) {
     const WriteOptions& options = d.options;
-    std::string path, staging, error;
+    std::string path, staging, reserveError;
     // A simulation makes the whole image and keeps none of it; the speed means nothing here.
     if (options.simulate) {
         staging = "/dev/null";
     } else if (!ReserveDvdImageFile(DiscsFolder(), tree.label.empty() ? "DVD" : tree.label, path,
-                                    staging, error)) {
-        return Fail(ctx, kSystemDvdToolFailed, 2, error);
+                                    staging, reserveError)) {
+        return Fail(ctx, kSystemDvdToolFailed, 2, reserveError);
     }
     const std::vector<std::string> iso = {"-dvd-video", "-udf",     "-input-charset", "utf-8",
                                           "-V",         tree.label, tree.folder};
@@ -911,8 +917,11 @@ std::uint32_t SystemDvdEngine::RecordImage(Device& d, DvdCallContext& ctx, const
                 d.Report(kDvdFinalizeEvent, 0, 0);
             }
         },
-        WriteTimeLimit(bytes));
+        WriteTimeLimit(bytes, options_.writeTimeMargin));
     std::uint32_t e = Outcome(ctx, run, "genisoimage");
+    std::string error;
+    if (e == 0 && !options.simulate && !SetImageVolumeId(staging, tree.isoVolumeId, error))
+        e = Fail(ctx, kSystemDvdToolFailed, 2, error);
     if (e == 0 && options.verify && !options.simulate) {
         std::string result;
         bool same = VerifyDvdVideoImage(staging, tree.folder, result);

@@ -75,13 +75,8 @@ class SystemDvdEngineTest : public ::testing::Test {
     void SetUp() override {
         window.AttachLoop(&loop);
         testfiles::WriteAll(bench.Path("info"), kInfo);
-        SystemDvdEngineOptions options;
-        options.paths.cdromInfo = bench.Path("info");
-        options.paths.sysBlock = bench.Path("sys/block");
-        engine = MakeSystemDvdEngine(options);
-        writer = std::make_unique<DvdWriter>(*engine, boxes);
-        WriterCombo combo;
-        writer->ListDvdWriters(combo);
+        testfiles::WriteAll(bench.Path("mounts"), "proc /proc proc rw 0 0\n");
+        UseEngine(Options());
         // The eject is best effort; a fake keeps the machine's drive out of it.
         bench.Script("eject", "exit 0\n");
         // The size of the image to come is the recorded one; anything else is genisoimage's.
@@ -91,11 +86,25 @@ class SystemDvdEngineTest : public ::testing::Test {
                      "case \" $* \" in *' -print-size '*) cat \"$D/print-size.out\"; "
                      "exit 0;; esac\nexec " +
                          ShellQuote(genisoimage) + " \"$@\"\n");
+        dvd = bench.Path("DVD");
+    }
+    SystemDvdEngineOptions Options() const {
+        SystemDvdEngineOptions options;
+        options.paths.cdromInfo = bench.Path("info");
+        options.paths.sysBlock = bench.Path("sys/block");
+        options.mountsFile = bench.Path("mounts");
+        return options;
+    }
+    void UseEngine(const SystemDvdEngineOptions& options) {
+        writer.reset();
+        engine = MakeSystemDvdEngine(options);
+        writer = std::make_unique<DvdWriter>(*engine, boxes);
+        WriterCombo combo;
+        writer->ListDvdWriters(combo);
         writer->SetLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> guard(logLock);
             log.push_back(line);
         });
-        dvd = bench.Path("DVD");
     }
     void PrintSize(const std::vector<std::string>& lines) {
         bench.SetOutput("print-size", lines, 0);
@@ -471,6 +480,131 @@ TEST_F(SystemDvdEngineTest, ADvdRwThatNeedsDiscAtOnceIsWrittenAgainSoAndWarnings
     EXPECT_TRUE(Logged("growisofs: :-! WARNING: Power Calibration Area is almost full"));
 }
 
+TEST_F(SystemDvdEngineTest, ADoubleLayerDiscTakesASmallRecordingPaddedToBothLayers) {
+    MakeFakeVideoTs();
+    // growisofs 7.1 as it treats a first recording: the size it holds against layer 0 is the
+    // recording rounded up to 16 blocks, or twice a layer break given; no more than layer 0 is
+    // refused, and a break that cannot hold the data is refused too.
+    bench.SetOutput("refusal",
+                    TranscriptLines("growisofs-dvd+r-dl-wasted-space-refusal-documented.txt"), 252);
+    bench.Script(
+        "growisofs",
+        "blocks=$(cat \"$D/print-size.out\"); layer0=$(cat \"$D/layer0\")\n"
+        "brk=$(echo \"$*\" | sed -n 's/.*-use-the-force-luke=break:\\([0-9]*\\).*/\\1/p')\n"
+        "size=$(( (blocks + 15) / 16 * 16 ))\n"
+        "if [ -n \"$brk\" ]; then\n"
+        "  if [ $((brk % 16)) -ne 0 ] || [ $((2 * brk)) -lt \"$blocks\" ]; then\n"
+        "    echo ':-( insane Layer Break position with respect to dataset size' >&2; "
+        "exit 252\n"
+        "  fi\n"
+        "  size=$((2 * brk))\n"
+        "fi\n"
+        "if [ \"$layer0\" -gt 0 ] && [ \"$size\" -le \"$layer0\" ]; then\n"
+        "  cat \"$D/refusal.out\" >&2; exit 252\n"
+        "fi\n"
+        "[ \"$layer0\" -gt 0 ] && echo \"/dev/sr0: splitting layers at $((size / 2)) "
+        "blocks\"\n"
+        "echo '/dev/sr0: closing track'\n");
+    struct Case {
+        const char* media;
+        const char* blocks;
+        const char* layer0;     // what growisofs holds the recording against; 0: one layer
+        const char* layerBreak; // nullptr: none asked for
+    };
+    const Case cases[] = {
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "1000", "2086912", "1043472"},
+        // Rounded up to 16 blocks it fills layer 0 exactly, which growisofs still refuses.
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "2086900", "2086912", "1043472"},
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "2100000", "2086912", nullptr},
+        // DVD-R DL: the layer-0 end address, 30000h past the size dvd+rw-mediainfo prints.
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "1000", "2283519", "1141760"},
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "2200000", "2283519", "1141760"},
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "2300000", "2283519", nullptr},
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", "1000", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.media) + " " + c.blocks);
+        MediaInfo(c.media, 0);
+        PrintSize({c.blocks});
+        testfiles::WriteAll(bench.Path("layer0"), c.layer0);
+        fs::remove(bench.Path("calls.log"));
+        const std::size_t logged = Log().size();
+        StartBurn(dvd + "/", "MYDISC");
+        ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded))
+            << (boxes.Texts().empty() ? "" : boxes.Texts().back());
+        Finish();
+        const std::string switches =
+            c.layerBreak ? std::string(" -use-the-force-luke=break:") + c.layerBreak : "";
+        EXPECT_TRUE(Called("growisofs -dvd-compat" + switches +
+                           " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+        const std::string padded = c.layerBreak
+                                       ? std::string("The recording fits in the first layer of "
+                                                     "this double-layer disc: it is padded to "
+                                                     "both layers (layer break at ") +
+                                             c.layerBreak + " blocks), so the write takes longer."
+                                       : "";
+        std::vector<std::string> notes;
+        const std::vector<std::string> lines = Log();
+        for (std::size_t i = logged; i < lines.size(); ++i)
+            if (lines[i].find("double-layer") != std::string::npos) notes.push_back(lines[i]);
+        EXPECT_EQ(notes,
+                  c.layerBreak ? std::vector<std::string>{padded} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(SystemDvdEngineTest, AMountedDiscThatCannotBeUnmountedIsNotWritten) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    bench.Replay("growisofs", {"/dev/sr0: closing track"}, 0);
+    testfiles::WriteAll(bench.Path("mounts"), "/dev/sr0 /media/ann/MYDISC udf ro,nosuid 0 0\n");
+    bench.Replay("udisksctl", {"Error unmounting /dev/sr0: target is busy"}, 1);
+    bench.Replay("umount", {"umount: /media/ann/MYDISC: target is busy."}, 32);
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(Called("udisksctl unmount --no-user-interaction -b /dev/sr0"));
+    EXPECT_TRUE(Called("umount /dev/sr0"));
+    EXPECT_FALSE(CalledTool("growisofs"));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(
+                  "The disc in /dev/sr0 is mounted at /media/ann/MYDISC and cannot be unmounted "
+                  "(udisksctl: Error unmounting /dev/sr0: target is busy; umount: umount: "
+                  "/media/ann/MYDISC: target is busy.). Close what uses it, or unmount it, and "
+                  "try again. Nothing was written."),
+              std::string::npos)
+        << boxes.Texts()[0];
+}
+
+TEST_F(SystemDvdEngineTest, AHungWriteOrEraseIsStoppedAtItsTimeLimit) {
+    SystemDvdEngineOptions options = Options();
+    options.eraseTimeLimit = std::chrono::milliseconds(300);
+    options.writeTimeMargin = std::chrono::milliseconds(0); // a small image: a second at 1x
+    UseEngine(options);
+    MakeFakeVideoTs();
+    PrintSize({"16"});
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    bench.Script("growisofs", "echo '   22413312/1095487488 ( 2.0%) @4.0x, remaining 7:10 RBU "
+                              "100.0% UBU 100.0%'\nsleep 30 & wait\n");
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnProgress));
+    EXPECT_FALSE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
+
+    MediaInfo("dvd+rw-mediainfo-dvd-rw-sequential-appendable-public.txt", 0);
+    bench.Script("dvd+rw-format", "echo '* blanking 1.5%'\nsleep 30 & wait\n");
+    writer->StartDvdErase(&window, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
+    ASSERT_TRUE(PumpUntil(WM_DVD_ERASE_EVENT, kDvdEraseFailed));
+    Finish();
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception 6, status "
+                  "-1, text 'growisofs did not end within its time limit (1 s) and was stopped'\n",
+                  "Erase DVD disc failed!\n\nBlank: Erase() failed, exception 6, status -1, text "
+                  "'dvd+rw-format did not end within its time limit (1 s) and was stopped'\n"}));
+}
+
 TEST_F(SystemDvdEngineTest, ADriveThatDoesNotAnswerIsStoppedAtItsTimeLimit) {
     SystemDvdEngineOptions options;
     options.paths.cdromInfo = bench.Path("info");
@@ -539,8 +673,10 @@ TEST_F(ImageRecorderTest, RecordsARealDvdVideoImageAndNeverOverwritesOne) {
     std::string titles = Sh("lsdvd " + ShellQuote(iso));
     EXPECT_NE(titles.find("Title: 01,"), std::string::npos) << titles;
     EXPECT_EQ(titles.find("Title: 02,"), std::string::npos) << titles;
-    // lsdvd prints the volume name up to its first blank.
-    EXPECT_NE(titles.find("Disc Title: HOLIDAY\n"), std::string::npos) << titles;
+    // The ISO 9660 volume name, which lsdvd shows, holds d-characters only; UDF keeps the label.
+    EXPECT_NE(titles.find("Disc Title: HOLIDAY_2026\n"), std::string::npos) << titles;
+    EXPECT_NE(Sh("isoinfo -d -i " + ShellQuote(iso)).find("\nVolume id: HOLIDAY_2026\n"),
+              std::string::npos);
 
     // The same label again makes a second image; a UTF-8 label longer than a volume name may
     // be is cut between characters and still reads back as written.
@@ -558,6 +694,9 @@ TEST_F(ImageRecorderTest, RecordsARealDvdVideoImageAndNeverOverwritesOne) {
     EXPECT_EQ(fs::file_size(iso), size);
     EXPECT_NE(Sh("udfinfo " + ShellQuote(Image("Ünïcode Sommerferien am Meer 2.iso")))
                   .find("\nlabel=Ünïcode Sommerferien am Meer 2\n"),
+              std::string::npos);
+    EXPECT_NE(Sh("isoinfo -d -i " + ShellQuote(Image("Ünïcode Sommerferien am Meer 2.iso")))
+                  .find("\nVolume id: UNICODE_SOMMERFERIEN_AM_MEER_202\n"),
               std::string::npos);
 }
 
