@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engines {
 namespace {
@@ -15,6 +16,32 @@ constexpr unsigned char kPrimaryDescriptorType = 1;
 constexpr char kStandardId[] = "CD001";
 constexpr std::size_t kStandardIdAt = 1;
 constexpr std::size_t kVolumeIdAt = 40;
+
+constexpr std::size_t kCopyBytes = 1 << 20;
+
+// Reads until `size` bytes or the end; the bytes read, -1 on an error.
+ssize_t ReadFull(int fd, unsigned char* data, std::size_t size) {
+    std::size_t have = 0;
+    while (have < size) {
+        ssize_t n = read(fd, data + have, size - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(have);
+}
+
+bool WriteFull(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -50,6 +77,34 @@ bool SetImageVolumeId(const std::string& path, std::string_view id, std::string&
         ok = false;
     }
     return ok;
+}
+
+bool CopyImageSettingVolumeId(int in, int out, std::string_view id, std::string& errorText) {
+    // Nothing goes out before the descriptor is set: the head of the image up to its end.
+    std::vector<unsigned char> buffer(
+        std::max<std::size_t>(kCopyBytes, kIsoPvdOffset + kIsoSectorBytes));
+    ssize_t got = ReadFull(in, buffer.data(), kIsoPvdOffset + kIsoSectorBytes);
+    if (got < 0) {
+        errorText = std::string("Cannot read the image: ") + std::strerror(errno);
+        return false;
+    }
+    if (static_cast<std::size_t>(got) < kIsoPvdOffset + kIsoSectorBytes ||
+        !SetPvdVolumeId(buffer.data() + kIsoPvdOffset, kIsoSectorBytes, id)) {
+        errorText = "The image holds no ISO 9660 primary volume descriptor";
+        return false;
+    }
+    for (;;) {
+        if (!WriteFull(out, buffer.data(), static_cast<std::size_t>(got))) {
+            errorText = std::string("Cannot pass the image on: ") + std::strerror(errno);
+            return false;
+        }
+        got = ReadFull(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            errorText = std::string("Cannot read the image: ") + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) return true;
+    }
 }
 
 } // namespace engines

@@ -22,4 +22,9 @@ bool SetPvdVolumeId(unsigned char* sector, std::size_t size, std::string_view id
 // volume descriptor or cannot be written.
 bool SetImageVolumeId(const std::string& path, std::string_view id, std::string& errorText);
 
+// Copies an image from `in` to `out` until `in` ends, setting the volume identifier on the way;
+// false with errorText set when a side fails or the image has no primary volume descriptor, in
+// which case nothing was written to `out`.
+bool CopyImageSettingVolumeId(int in, int out, std::string_view id, std::string& errorText);
+
 } // namespace engines

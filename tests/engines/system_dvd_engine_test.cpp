@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 
 using namespace engines;
 using dvdtools::Sh;
@@ -39,6 +40,13 @@ const char kNotEmpty[] =
     "The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.";
 const char kNotWritable[] = "The inserted disc is not a writable dvd disc. Please insert a "
                             "writable dvd disc into the driver.";
+
+// Shell lines of a fake growisofs that take the image from the pipe it is given (-Z DEV=PIPE), as
+// growisofs does, and drop it.
+const char kTakeImage[] =
+    "for a; do case \"$a\" in /dev/sr0=*) cat \"${a#/dev/sr0=}\" > /dev/null;; esac; done\n";
+// How the calls name the writer and the pipe the image comes through (a private temporary one).
+const char kToDrive[] = " -Z /dev/sr0=PIPE";
 
 // Shell lines that overwrite a block of the title's VOB in the ISO image named by $variable.
 std::string DamageTitleIn(const std::string& variable) {
@@ -82,9 +90,12 @@ class SystemDvdEngineTest : public ::testing::Test {
         // The size of the image to come is the recorded one; anything else is genisoimage's.
         genisoimage = FindTool("genisoimage");
         PrintSize(TranscriptLines("genisoimage-dvd-video-print-size.txt"));
+        // A folder of stand-in files is no DVD-Video: it is made a plain ISO 9660 image.
         bench.Script("genisoimage",
                      "case \" $* \" in *' -print-size '*) cat \"$D/print-size.out\"; "
-                     "exit 0;; esac\nexec " +
+                     "exit 0;; esac\n"
+                     "[ -f \"$D/plain-iso\" ] && for a; do shift; [ \"$a\" = -dvd-video ] || "
+                     "set -- \"$@\" \"$a\"; done\nexec " +
                          ShellQuote(genisoimage) + " \"$@\"\n");
         dvd = bench.Path("DVD");
     }
@@ -121,6 +132,7 @@ class SystemDvdEngineTest : public ::testing::Test {
     void TearDown() override { writer.reset(); }
 
     void MakeFakeVideoTs() {
+        testfiles::WriteAll(bench.Path("plain-iso"), "");
         fs::create_directories(dvd + "/VIDEO_TS");
         fs::create_directories(dvd + "/AUDIO_TS");
         for (const char* name :
@@ -146,13 +158,28 @@ class SystemDvdEngineTest : public ::testing::Test {
         writer->Join();
         loop.Pump();
     }
+    // A growisofs that takes the image and prints the lines.
+    void ReplayGrowisofs(const std::vector<std::string>& lines, int status) {
+        bench.SetOutput("growisofs", lines, status);
+        bench.Script("growisofs",
+                     std::string(kTakeImage) +
+                         "cat \"$D/growisofs.out\"\nexit $(cat \"$D/growisofs.status\")\n");
+    }
+    // The calls, with the pipe's temporary path as PIPE.
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls = bench.Calls();
+        const std::regex pipe("=/[^ ]*/image\\.iso");
+        for (std::string& c : calls)
+            c = std::regex_replace(c, pipe, "=PIPE");
+        return calls;
+    }
     bool Called(const std::string& call) const {
-        for (const std::string& c : bench.Calls())
+        for (const std::string& c : Calls())
             if (c == call) return true;
         return false;
     }
     bool CalledTool(const std::string& tool) const {
-        for (const std::string& c : bench.Calls())
+        for (const std::string& c : Calls())
             if (c.rfind(tool + " ", 0) == 0) return true;
         return false;
     }
@@ -252,7 +279,7 @@ TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
           "builtin_dd: 534906*2KB out @ average 3.9x1352KBps", "/dev/sr0: flushing cache",
           "/dev/sr0: closing track", "/dev/sr0: closing session", "/dev/sr0: reloading tray"})
         out.push_back(l);
-    bench.Replay("growisofs", out, 0);
+    ReplayGrowisofs(out, 0);
 
     ASSERT_EQ(Check().isBlank, 1);
     StartBurn(dvd + "/VIDEO_TS/", "MYDISC");
@@ -267,10 +294,11 @@ TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
                   Burn(kDvdBurnProgress, 96), Burn(kDvdBurnProgress, 100), Burn(kDvdBurnFinalizing),
                   Burn(kDvdBurnSucceeded)}));
     EXPECT_TRUE(boxes.Texts().empty());
-    // The folder handed over is the DVD folder that holds VIDEO_TS.
-    EXPECT_TRUE(Called("growisofs -dvd-compat -Z /dev/sr0 -dvd-video -input-charset utf-8 -V "
-                       "MYDISC " +
-                       dvd));
+    // The folder handed over is the DVD folder that holds VIDEO_TS; growisofs learns the size
+    // of what comes through the pipe from genisoimage -print-size.
+    EXPECT_TRUE(Called("genisoimage -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+    EXPECT_TRUE(Called(std::string("growisofs -dvd-compat -use-the-force-luke=tracksize:21222") +
+                       kToDrive));
     EXPECT_TRUE(Called("eject /dev/sr0"));
 }
 
@@ -330,10 +358,29 @@ TEST_F(SystemDvdEngineTest, ErasesADvdRwWithDvdRwFormat) {
                        "Input/output error"));
 }
 
+TEST_F(SystemDvdEngineTest, AnImageThatCannotBeMadeFailsTheWriteWithItsReason) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    // growisofs takes the pipe to its end and ends well; genisoimage gave up on the folder.
+    ReplayGrowisofs({"/dev/sr0: closing track"}, 0);
+    bench.SetOutput("refused", TranscriptLines("genisoimage-dvd-video-error-no-video-ts.txt"), 255);
+    bench.Script("genisoimage", "case \" $* \" in *' -print-size '*) echo 16; exit 0;; esac\n"
+                                "cat \"$D/refused.out\" >&2; exit 255\n");
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(CalledTool("growisofs"));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception 2, status "
+                  "255, text 'genisoimage: Could not find correct 'VIDEO_TS' directory.\n"
+                  "genisoimage: Unable to make a DVD-Video image.'\n"}));
+}
+
 TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeErased) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd+rw-with-data-public.txt", 0);
-    bench.Replay("growisofs", {"builtin_dd: 832*2KB out @ average 2.4x1352KBps"}, 0);
+    ReplayGrowisofs({"builtin_dd: 832*2KB out @ average 2.4x1352KBps"}, 0);
     bench.Replay("dvd+rw-format", {":-( illegal command-line option for this media."}, 0);
     ASSERT_EQ(Check().isBlank, 0);
     writer->StartDvdErase(&window, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
@@ -347,9 +394,9 @@ TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeEr
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
     Finish();
     // Without a terminal growisofs would refuse a disc that carries a file system.
-    EXPECT_TRUE(Called("growisofs -dvd-compat -use-the-force-luke=tty -Z /dev/sr0 -dvd-video "
-                       "-input-charset utf-8 -V MYDISC " +
-                       dvd));
+    EXPECT_TRUE(Called(std::string("growisofs -dvd-compat -use-the-force-luke=tty "
+                                   "-use-the-force-luke=tracksize:21222") +
+                       kToDrive));
     EXPECT_TRUE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
     EXPECT_TRUE(boxes.Texts().empty());
     // Once written the disc holds data again.
@@ -376,7 +423,7 @@ TEST_F(SystemDvdEngineTest, AbortStopsGrowisofsAndShowsNothing) {
 TEST_F(SystemDvdEngineTest, AFolderLargerThanTheDiscIsRefusedBeforeWriting) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0); // Free Blocks: 2295104*2KB
-    bench.Replay("growisofs", {}, 0);
+    ReplayGrowisofs({}, 0);
     // The file system's own blocks count: the folder's files alone would fit.
     PrintSize({"2295105"});
     StartBurn(dvd + "/", "MYDISC");
@@ -404,7 +451,7 @@ TEST_F(SystemDvdEngineTest, AFolderLargerThanTheDiscIsRefusedBeforeWriting) {
 
 TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
     MakeFakeVideoTs();
-    bench.Replay("growisofs", {"/dev/sr0: flushing cache"}, 0);
+    ReplayGrowisofs({"/dev/sr0: flushing cache"}, 0);
     struct Case {
         const char* media;
         WriteOptions options;
@@ -437,7 +484,7 @@ TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
         const std::vector<std::string> texts = boxes.Texts();
         if (c.switches) {
             EXPECT_TRUE(Called(std::string("growisofs -dvd-compat") + c.switches +
-                               " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+                               " -use-the-force-luke=tracksize:21222" + kToDrive));
             EXPECT_EQ(texts.size(), before);
         } else {
             EXPECT_FALSE(CalledTool("growisofs"));
@@ -461,17 +508,19 @@ TEST_F(SystemDvdEngineTest, ADvdRwThatNeedsDiscAtOnceIsWrittenAgainSoAndWarnings
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd-rw-sequential-blank-public.txt", 0);
     bench.SetOutput("dao", TranscriptLines("growisofs-dvd-rw-needs-dao-documented.txt"), 1);
+    // The first run refuses before it reads the image; the second takes it.
     bench.Script("growisofs", "case \"$*\" in *'-dvd-compat -dvd-compat'*)\n"
-                              "  echo ':-! WARNING: Power Calibration Area is almost full' >&2\n"
-                              "  echo '/dev/sr0: closing track'; exit 0;;\n"
-                              "esac\ncat \"$D/dao.out\" >&2; exit 1\n");
+                              "  echo ':-! WARNING: Power Calibration Area is almost full' >&2\n" +
+                                  std::string(kTakeImage) +
+                                  "  echo '/dev/sr0: closing track'; exit 0;;\n"
+                                  "esac\ncat \"$D/dao.out\" >&2; exit 1\n");
     StartBurn(dvd + "/", "MYDISC");
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
     Finish();
     EXPECT_TRUE(boxes.Texts().empty());
-    const std::string rest = " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd;
+    const std::string rest = std::string(" -use-the-force-luke=tracksize:21222") + kToDrive;
     std::vector<std::string> growisofs;
-    for (const std::string& c : bench.Calls())
+    for (const std::string& c : Calls())
         if (c.rfind("growisofs ", 0) == 0) growisofs.push_back(c);
     EXPECT_EQ(growisofs, (std::vector<std::string>{"growisofs -dvd-compat" + rest,
                                                    "growisofs -dvd-compat -dvd-compat" + rest}));
@@ -504,7 +553,8 @@ TEST_F(SystemDvdEngineTest, ADoubleLayerDiscTakesASmallRecordingPaddedToBothLaye
         "fi\n"
         "[ \"$layer0\" -gt 0 ] && echo \"/dev/sr0: splitting layers at $((size / 2)) "
         "blocks\"\n"
-        "echo '/dev/sr0: closing track'\n");
+        "echo '/dev/sr0: closing track'\n" +
+            std::string(kTakeImage));
     struct Case {
         const char* media;
         const char* blocks;
@@ -533,10 +583,11 @@ TEST_F(SystemDvdEngineTest, ADoubleLayerDiscTakesASmallRecordingPaddedToBothLaye
         ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded))
             << (boxes.Texts().empty() ? "" : boxes.Texts().back());
         Finish();
+        // With a layer break growisofs takes twice the break as the size of the recording.
         const std::string switches =
-            c.layerBreak ? std::string(" -use-the-force-luke=break:") + c.layerBreak : "";
-        EXPECT_TRUE(Called("growisofs -dvd-compat" + switches +
-                           " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+            c.layerBreak ? std::string(" -use-the-force-luke=break:") + c.layerBreak
+                         : std::string(" -use-the-force-luke=tracksize:") + c.blocks;
+        EXPECT_TRUE(Called("growisofs -dvd-compat" + switches + kToDrive));
         const std::string padded = c.layerBreak
                                        ? std::string("The recording fits in the first layer of "
                                                      "this double-layer disc: it is padded to "
@@ -752,9 +803,7 @@ TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
         if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
     ASSERT_TRUE(MakeRealVideoTs());
     // The drive's node is a file here: growisofs records the image into it, as onto a disc.
-    SystemDvdEngineOptions options;
-    options.paths.cdromInfo = bench.Path("info");
-    options.paths.sysBlock = bench.Path("sys/block");
+    SystemDvdEngineOptions options = Options();
     options.paths.dev = bench.Dir();
     auto fileEngine = MakeSystemDvdEngine(options);
     DvdWriter fileWriter(*fileEngine, boxes);
@@ -769,18 +818,25 @@ TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
     fileWriter.SetWriteOptions(verify);
     MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
     const std::string record =
-        "while [ $# -gt 0 ]; do [ \"$1\" = -Z ] && { dev=$2; shift 2; break; }; shift; done\n" +
-        ShellQuote(genisoimage) + " -quiet -o \"$dev\" \"$@\" || exit $?\n";
+        "for a; do case \"$a\" in /*=/*) dev=${a%%=*}; cat \"${a#*=}\" > \"$dev\";; esac; done\n";
     const std::string damage = DamageTitleIn("dev");
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "good");
         bench.Script("growisofs", record + (damaged ? damage : ""));
         window.events.clear();
-        fileWriter.StartDvdBurn(&window, dvd + "/", "MYDISC", kDrive.port, kDrive.bus,
+        fileWriter.StartDvdBurn(&window, dvd + "/", "My Disc", kDrive.port, kDrive.bus,
                                 kDrive.targetId, kDrive.lun);
         ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, damaged ? kDvdBurnFailed : kDvdBurnSucceeded));
         fileWriter.Join();
         loop.Pump();
+        if (damaged) continue;
+        // What reached the disc through the pipe: the ISO 9660 name in d-characters, the UDF
+        // one as typed.
+        const std::string disc = ShellQuote(bench.Path("sr0"));
+        EXPECT_NE(Sh("isoinfo -d -i " + disc).find("\nVolume id: MY_DISC\n"), std::string::npos);
+        if (!FindTool("udfinfo").empty()) {
+            EXPECT_NE(Sh("udfinfo " + disc).find("\nlabel=My Disc\n"), std::string::npos);
+        }
     }
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("Verify failed: VTS_01_1.VOB differs from the folder's file"),
