@@ -1,5 +1,6 @@
 #include "engines/dvd/iso_volume_descriptor.h"
 
+#include "support/fd_io.h"
 #include "support/iso_volume_id.h"
 
 #include <algorithm>
@@ -30,17 +31,6 @@ ssize_t ReadFull(int fd, unsigned char* data, std::size_t size) {
         have += static_cast<std::size_t>(n);
     }
     return static_cast<ssize_t>(have);
-}
-
-bool WriteFull(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -94,7 +84,7 @@ bool CopyImageSettingVolumeId(int in, int out, std::string_view id, std::string&
         return false;
     }
     for (;;) {
-        if (!WriteFull(out, buffer.data(), static_cast<std::size_t>(got))) {
+        if (!support::WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(got))) {
             errorText = std::string("Cannot pass the image on: ") + std::strerror(errno);
             return false;
         }
