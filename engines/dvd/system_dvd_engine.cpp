@@ -760,7 +760,10 @@ ToolRun SystemDvdEngine::WriteThroughPipe(Device& d, const std::vector<std::stri
             burnEnded = true;
         }) != platform::WorkerResult::kPosted) {
         burnEnded = true;
+        close(image[1]);
+        copier.WaitIdle();
         burn.startError = "no thread to run growisofs";
+        return burn;
     }
     make = Run(
         d, genisoimage,
