@@ -305,8 +305,13 @@ TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
 TEST_F(SystemDvdEngineTest, AFailedWriteShowsGrowisofsErrorsAndDoesNotFinalize) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
-    // After the error growisofs still flushes the cache and closes the session.
-    bench.Replay("growisofs", FirstRun("growisofs-dvd-r-write-failure-public.txt"), 133);
+    // After the error growisofs still flushes the cache and closes the session. It has read the
+    // first blocks of the image; the rest meets a pipe nobody reads, which must not end the
+    // program that passes it on.
+    bench.SetOutput("growisofs", FirstRun("growisofs-dvd-r-write-failure-public.txt"), 133);
+    bench.Script("growisofs", "for a; do case \"$a\" in /dev/sr0=*) head -c 32768 "
+                              "\"${a#/dev/sr0=}\" > /dev/null;; esac; done\n"
+                              "cat \"$D/growisofs.out\"; exit 133\n");
     StartBurn(dvd + "/", "MYDISC");
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
     Finish();
