@@ -7,6 +7,7 @@
 #include "engines/mpgtx/mpgtx.h"
 #include "platform/folders.h"
 #include "platform/temp_folder.h"
+#include "support/iso_volume_id.h"
 #include "support/regular_file.h"
 #include "support/translate.h"
 
@@ -410,7 +411,8 @@ int CStartBurningJob::MakeXmlAndStartBuild() {
     job_.SetStatus(PELLAM_TR_NOOP("Pellam", "Make XML..."));
     CVcdXmlWriter writer;
     writer.kind = s_.discMode == DISC_SVCD ? VcdType::Svcd : VcdType::Vcd20;
-    writer.volumeId = values_.label;
+    // The builder writes the volume identifier as given; the label keeps naming the image files.
+    writer.volumeId = support::IsoVolumeId(values_.label);
     writer.sources = values_.listPaths;
 
     if (!xmlFolder_ || !xmlFolder_->Ok())

@@ -3,6 +3,7 @@
 #include "engines/cd/cd_error_codes.h"
 #include "engines/cd/cue_sheet.h"
 #include "platform/staged_file.h"
+#include "support/fd_io.h"
 #include "support/regular_file.h"
 
 #include <cerrno>
@@ -49,17 +50,6 @@ bool MakeFolders(const std::string& path) {
     }
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
-}
-
-bool WriteAllBytes(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The chunk of one copy step and the percent reporting of a copy of `total` bytes.
@@ -240,7 +230,7 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return fail(Failure("Cannot read", plan.sources[i]));
             if (n == 0) break;
-            if (!WriteAllBytes(out.get(), buffer.data(), static_cast<std::size_t>(n)))
+            if (!support::WriteAllBytes(out.get(), buffer.data(), static_cast<std::size_t>(n)))
                 return fail(Failure("Cannot write", plan.staged[i]));
             copied.Add(static_cast<std::uint64_t>(n));
         }
@@ -252,7 +242,8 @@ std::string RecordImage(const ImageRecording& plan, const std::atomic<bool>& abo
     finalize();
     {
         Fd cue(open(plan.cueStaged.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (cue.get() < 0 || !WriteAllBytes(cue.get(), plan.cueText.data(), plan.cueText.size()) ||
+        if (cue.get() < 0 ||
+            !support::WriteAllBytes(cue.get(), plan.cueText.data(), plan.cueText.size()) ||
             fsync(cue.get()) != 0)
             return fail(Failure("Cannot write", plan.cueTarget));
     }

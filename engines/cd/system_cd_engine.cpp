@@ -469,16 +469,7 @@ void SystemCdEngine::SetDetail(std::int32_t code, const std::string& text) {
 std::int32_t SystemCdEngine::FreeDisc(const std::string& device) {
     std::string reason;
     if (UnmountDisc(device, &reason, config_.mountsFile)) return 0;
-    std::ifstream in(config_.mountsFile);
-    std::stringstream mounts;
-    mounts << in.rdbuf();
-    std::string points;
-    for (const std::string& point : MountPointsOf(device, platform::ParseMounts(mounts.str())))
-        points += (points.empty() ? "" : ", ") + point;
-    SetDetail(kCdErrUnmount, "The disc in " + device + " is mounted at " +
-                                 (points.empty() ? std::string("a folder") : points) +
-                                 " and cannot be unmounted (" + reason +
-                                 "). Close what uses it, or unmount it, and try again.");
+    SetDetail(kCdErrUnmount, UnmountFailureText(device, reason, config_.mountsFile));
     return kCdErrUnmount;
 }
 

@@ -1,11 +1,24 @@
 #include "engines/dvd/dvd_mediainfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 namespace engines {
 
 namespace {
+
+constexpr int kProfileDvdRDlSequential = 0x15;
+constexpr int kProfileDvdPlusRDl = 0x2B;
+// The first physical sector of a DVD's data zone: dvd+rw-mediainfo prints the layer-0 end less
+// it, growisofs compares with the end address itself.
+constexpr std::uint64_t kDataZoneStart = 0x30000;
+// A layer break lies on an ECC block of 16 sectors; growisofs rounds a recording up to one too.
+constexpr std::uint64_t kEccBlockSectors = 16;
+
+std::uint64_t RoundUpToEccBlock(std::uint64_t blocks) {
+    return (blocks + kEccBlockSectors - 1) / kEccBlockSectors * kEccBlockSectors;
+}
 
 // 128 + ENOMEDIUM: dvd+rw-mediainfo's status for an empty drive.
 constexpr int kExitNoMedium = 251;
@@ -59,6 +72,20 @@ bool ParseSectors(const std::string& value, std::uint64_t& sectors) {
 
 } // namespace
 
+std::uint64_t DoubleLayerBreak(const DvdMediaInfo& media, std::uint64_t blocks) {
+    // What growisofs holds a first recording against, and the size it must exceed.
+    std::uint64_t layer0 = 0, recorded = blocks;
+    if (media.profile == kProfileDvdPlusRDl) {
+        layer0 = media.layer0Capacity;
+        recorded = RoundUpToEccBlock(blocks);
+    } else if (media.profile == kProfileDvdRDlSequential && media.legacyLeadOut > 0) {
+        layer0 = media.legacyLeadOut + kDataZoneStart - 1;
+    }
+    if (layer0 == 0 || !media.Blank() || recorded > layer0) return 0;
+    // Twice the break must pass layer 0 and hold the whole recording.
+    return RoundUpToEccBlock(std::max(layer0 / 2 + 1, (blocks + 1) / 2));
+}
+
 DvdMediaInfo ParseMediaInfo(const std::vector<std::string>& lines, int exitStatus) {
     DvdMediaInfo info;
     std::string firstError;
@@ -87,6 +114,10 @@ DvdMediaInfo ParseMediaInfo(const std::vector<std::string>& lines, int exitStatu
             info.discStatus = value;
         } else if (key == "READ CAPACITY") {
             ParseSectors(value, info.readCapacity);
+        } else if (key == "Legacy lead-out at") {
+            ParseSectors(value, info.legacyLeadOut);
+        } else if (key == "L0 Data Zone Capacity") {
+            ParseSectors(value, info.layer0Capacity);
         } else if (key == "Free Blocks" || key == "Track Size") {
             std::uint64_t blocks = 0;
             std::uint64_t& field = key == "Free Blocks" ? info.freeBlocks : info.trackSize;

@@ -5,13 +5,18 @@
 #include "engines/dvd/dvd_image_verify.h"
 #include "engines/dvd/dvd_mediainfo.h"
 #include "engines/dvd/dvd_tool_output.h"
+#include "engines/dvd/iso_volume_descriptor.h"
 #include "engines/tools/disc_mount.h"
 #include "engines/tools/tool_process.h"
 #include "platform/staged_file.h"
+#include "platform/temp_folder.h"
+#include "platform/worker.h"
 #include "support/fixed_field.h"
+#include "support/iso_volume_id.h"
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -24,6 +29,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,18 +47,14 @@ constexpr int kUnitsPerFormatPercent = 1000; // dvd+rw-format's "NN.N%", in tent
 constexpr std::size_t kErrorLinesKept = 8;
 
 constexpr std::uint64_t kDvdBlockBytes = 2048;
-// DVD 1x, the slowest speed a writer records at.
-constexpr std::uint64_t kDvdOneXBytesPerSecond = 1385000;
-// The largest rewritable DVD (8.5 GB, double layer), for a full blank at 1x.
-constexpr std::uint64_t kLargestDvdBytes = 8547991552;
-// Beyond the data at 1x: spin-up, lead-in, closing the session and disc.
-constexpr std::chrono::minutes kWriteTimeMargin{15};
 constexpr std::chrono::seconds kEjectTimeLimit{30};
+// How often the image's side looks whether growisofs has opened the pipe yet.
+constexpr std::chrono::milliseconds kPipeOpenPoll{10};
 // genisoimage -print-size reads the folder's directories, not its data.
 constexpr std::chrono::seconds kPrintSizeTimeLimit{120};
 
-std::chrono::milliseconds WriteTimeLimit(std::uint64_t bytes) {
-    return std::chrono::seconds(bytes / kDvdOneXBytesPerSecond + 1) + kWriteTimeMargin;
+std::chrono::milliseconds WriteTimeLimit(std::uint64_t bytes, std::chrono::milliseconds margin) {
+    return std::chrono::seconds(bytes / kDvdOneXBytesPerSecond + 1) + margin;
 }
 
 // The Debian package that holds each program this engine runs, for the message when one is
@@ -97,8 +100,9 @@ struct Node {
 };
 
 struct UdfTree {
-    std::string label;
-    std::string folder; // the DVD folder holding VIDEO_TS
+    std::string label;       // the UDF volume name: as typed, cut to what it may hold
+    std::string isoVolumeId; // the ISO 9660 one, in d-characters
+    std::string folder;      // the DVD folder holding VIDEO_TS
     std::vector<std::string> files;
 };
 
@@ -222,7 +226,14 @@ class SystemDvdEngine : public DvdEngine {
     // Runs the tool so that Abort can stop it; a run aborted before it started never starts.
     // Its warning and error lines go to the log as they come; past `limit` it is stopped.
     ToolRun Run(Device& d, const std::vector<std::string>& argv, const LineHandler& onLine,
-                std::chrono::milliseconds limit);
+                std::chrono::milliseconds limit, int stdoutFd = -1);
+    // Runs growisofs on the named pipe `fifo` while genisoimage makes the image into it, with
+    // the ISO 9660 volume name set on the way. The run that failed comes back, growisofs's
+    // first, with its program in `tool`; else growisofs's.
+    ToolRun WriteThroughPipe(Device& d, const std::vector<std::string>& growisofs,
+                             const std::vector<std::string>& genisoimage, const std::string& fifo,
+                             const std::string& volumeId, const LineHandler& onLine,
+                             std::chrono::milliseconds limit, std::string& tool);
     void Log(const std::string& line);
     // The blocks of 2048 bytes genisoimage makes of the folder with these options.
     std::uint32_t ImageBlocks(Device& d, DvdCallContext& ctx,
@@ -490,7 +501,7 @@ std::uint32_t SystemDvdEngine::Erase(DvdDevice* device, DvdCallContext& ctx, int
                 d->Report(kDvdWrittenEvent, kUnitsPerFormatPercent, tenths);
             r.Note(line, IsErrorLine(line) || line.find("illegal") != std::string::npos);
         },
-        WriteTimeLimit(kLargestDvdBytes));
+        options_.eraseTimeLimit);
     d->media.reset();
     // dvd+rw-format exits 0 whatever happened: its error lines tell a failure.
     return Outcome(ctx, run, "dvd+rw-format");
@@ -563,6 +574,7 @@ std::uint32_t SystemDvdEngine::BuildUdf(DvdTreeNode* root, DvdTreeNode* videoTs,
         return Fail(ctx, kSystemDvdBadTree, 2, "the directory nodes are not this engine's");
     auto t = std::make_unique<UdfTree>();
     t->label = support::CutUtf8(label ? label : "", kMaxVolumeIdBytes);
+    t->isoVolumeId = support::IsoVolumeId(label ? label : "");
     std::vector<const Node*> files;
     for (const auto& entry : nodes_)
         if (!entry.second->directory && entry.second->parent == video)
@@ -678,7 +690,8 @@ std::uint32_t SystemDvdEngine::AddNode(bool directory, const std::string& name, 
 }
 
 ToolRun SystemDvdEngine::Run(Device& d, const std::vector<std::string>& argv,
-                             const LineHandler& onLine, std::chrono::milliseconds limit) {
+                             const LineHandler& onLine, std::chrono::milliseconds limit,
+                             int stdoutFd) {
     ToolRun run;
     run.limit = limit;
     ToolRunner::Result result = d.tools.Run(
@@ -687,12 +700,93 @@ ToolRun SystemDvdEngine::Run(Device& d, const std::vector<std::string>& argv,
             if (IsErrorLine(line) || IsWarningLine(line)) Log(argv[0] + ": " + line);
             onLine(run, line);
         },
-        d.ticket, {}, limit);
+        d.ticket, {}, limit, stdoutFd);
     run.status = result.status;
     run.aborted = result.aborted;
     run.timedOut = result.timedOut;
     run.startError = result.error;
     return run;
+}
+
+ToolRun SystemDvdEngine::WriteThroughPipe(Device& d, const std::vector<std::string>& growisofs,
+                                          const std::vector<std::string>& genisoimage,
+                                          const std::string& fifo, const std::string& volumeId,
+                                          const LineHandler& onLine,
+                                          std::chrono::milliseconds limit, std::string& tool) {
+    tool = growisofs[0];
+    ToolRun burn, make;
+    int image[2];
+    if (pipe2(image, O_CLOEXEC) != 0) {
+        burn.startError = std::string("pipe: ") + std::strerror(errno);
+        return burn;
+    }
+    std::atomic<bool> burnEnded{false};
+    std::string streamError;
+    platform::Worker burner, copier;
+    const platform::WorkerResult copying = copier.Post([&] {
+        // A reader that is gone must end the copy with an error, not the whole program.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+        // The pipe opens once growisofs opens it to read; it may fail before it does.
+        int out = -1;
+        while ((out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (errno != ENXIO && errno != EINTR) {
+                streamError = "Cannot open " + fifo + ": " + std::strerror(errno);
+                break;
+            }
+            if (burnEnded) {
+                streamError = "growisofs did not read the image";
+                break;
+            }
+            std::this_thread::sleep_for(kPipeOpenPoll);
+        }
+        if (out >= 0) {
+            fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
+            CopyImageSettingVolumeId(image[0], out, volumeId, streamError);
+            close(out);
+        }
+        close(image[0]); // genisoimage, still writing, ends on the broken pipe
+    });
+    if (copying != platform::WorkerResult::kPosted) {
+        close(image[0]);
+        close(image[1]);
+        burn.startError = "no thread to pass the image on";
+        return burn;
+    }
+    if (burner.Post([&] {
+            burn = Run(d, growisofs, onLine, limit);
+            burnEnded = true;
+        }) != platform::WorkerResult::kPosted) {
+        burnEnded = true;
+        close(image[1]);
+        copier.WaitIdle();
+        burn.startError = "no thread to run growisofs";
+        return burn;
+    }
+    make = Run(
+        d, genisoimage,
+        [](ToolRun& r, const std::string& line) {
+            r.Note(line, line.rfind("genisoimage:", 0) == 0);
+        },
+        limit, image[1]);
+    copier.WaitIdle();
+    burner.WaitIdle();
+    if (burn.aborted || burn.timedOut || !burn.startError.empty() || burn.status != 0 ||
+        !burn.errors.empty())
+        return burn;
+    // growisofs took what came; what made it must have ended well too.
+    if (make.aborted || make.timedOut || !make.startError.empty() || make.status != 0 ||
+        !make.errors.empty()) {
+        tool = genisoimage[0];
+        return make;
+    }
+    if (!streamError.empty()) {
+        burn.status = 2;
+        burn.errors.push_back(streamError);
+    }
+    return burn;
 }
 
 std::uint32_t SystemDvdEngine::ImageBlocks(Device& d, DvdCallContext& ctx,
@@ -805,10 +899,10 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
 
     // growisofs refuses a mounted disc only at the very end, after the data.
     std::string reason;
-    if (!UnmountDisc(d.drive.devicePath, &reason))
+    if (!UnmountDisc(d.drive.devicePath, &reason, options_.mountsFile))
         return Fail(ctx, kSystemDvdRefused, 2,
-                    "The disc in " + d.drive.devicePath +
-                        " is mounted and could not be unmounted: " + reason);
+                    UnmountFailureText(d.drive.devicePath, reason, options_.mountsFile) +
+                        " Nothing was written.");
 
     std::vector<std::string> argv = {"growisofs", "-dvd-compat"};
     if (options.speed > kDriveOwnSpeed) argv.push_back("-speed=" + std::to_string(options.speed));
@@ -816,16 +910,36 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
     // Without a terminal growisofs refuses a disc that holds a file system; the user has
     // agreed to write over this one.
     if (overwrite) argv.push_back("-use-the-force-luke=tty");
+    std::uint64_t recordedBlocks = blocks;
+    if (std::uint64_t layerBreak = DoubleLayerBreak(media, blocks)) {
+        argv.push_back("-use-the-force-luke=break:" + std::to_string(layerBreak));
+        recordedBlocks = 2 * layerBreak;
+        Log("The recording fits in the first layer of this double-layer disc: it is padded to "
+            "both layers (layer break at " +
+            std::to_string(layerBreak) + " blocks), so the write takes longer.");
+    } else {
+        // A pipe has no size to see; growisofs needs it for a Disc-At-Once recording.
+        argv.push_back("-use-the-force-luke=tracksize:" + std::to_string(blocks));
+    }
+    // genisoimage takes one name for the ISO 9660 and the UDF volume, so growisofs does not
+    // run it: the image comes through a named pipe and gets its ISO 9660 name on the way.
+    platform::PrivateTempFolder pipeFolder("pellam-dvd");
+    const std::string fifo = pipeFolder.Path() + "image.iso";
+    if (!pipeFolder.Ok() || mkfifo(fifo.c_str(), 0600) != 0)
+        return Fail(ctx, kSystemDvdToolFailed, 2,
+                    std::string("Cannot make the pipe for growisofs: ") + std::strerror(errno));
     argv.push_back("-Z");
-    argv.push_back(d.drive.devicePath);
-    argv.insert(argv.end(), iso.begin(), iso.end());
+    argv.push_back(d.drive.devicePath + "=" + fifo);
+    std::vector<std::string> make = {"genisoimage"};
+    make.insert(make.end(), iso.begin(), iso.end());
 
     ToolRun run;
+    std::string tool;
     bool discAtOnce = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool counted = false, finalized = false, asksForDao = false;
-        run = Run(
-            d, argv,
+        run = WriteThroughPipe(
+            d, argv, make, fifo, tree.isoVolumeId,
             [&](ToolRun& r, const std::string& line) {
                 std::uint64_t done = 0, total = 0;
                 std::uint32_t hundredths = 0;
@@ -842,7 +956,7 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
                     d.Report(kDvdFinalizeEvent, 0, 0);
                 }
             },
-            WriteTimeLimit(blocks * kDvdBlockBytes));
+            WriteTimeLimit(recordedBlocks * kDvdBlockBytes, options_.writeTimeMargin), tool);
         if (run.status != 0 && !run.aborted && !run.timedOut && asksForDao && !discAtOnce &&
             !counted) {
             // A minimally blanked DVD-RW takes only a Disc-At-Once recording; growisofs
@@ -863,7 +977,7 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
         for (auto it = erased_.begin(); it != erased_.end();)
             it = it->rfind(d.drive.devicePath + "\n", 0) == 0 ? erased_.erase(it) : ++it;
     }
-    if (std::uint32_t e = Outcome(ctx, run, "growisofs")) return e;
+    if (std::uint32_t e = Outcome(ctx, run, tool)) return e;
     if (options.verify && !options.simulate) {
         std::string result;
         bool same = VerifyDvdVideoImage(d.drive.devicePath, tree.folder, result);
@@ -876,13 +990,13 @@ std::uint32_t SystemDvdEngine::BurnDisc(Device& d, DvdCallContext& ctx, const Ud
 
 std::uint32_t SystemDvdEngine::RecordImage(Device& d, DvdCallContext& ctx, const UdfTree& tree) {
     const WriteOptions& options = d.options;
-    std::string path, staging, error;
+    std::string path, staging, reserveError;
     // A simulation makes the whole image and keeps none of it; the speed means nothing here.
     if (options.simulate) {
         staging = "/dev/null";
     } else if (!ReserveDvdImageFile(DiscsFolder(), tree.label.empty() ? "DVD" : tree.label, path,
-                                    staging, error)) {
-        return Fail(ctx, kSystemDvdToolFailed, 2, error);
+                                    staging, reserveError)) {
+        return Fail(ctx, kSystemDvdToolFailed, 2, reserveError);
     }
     const std::vector<std::string> iso = {"-dvd-video", "-udf",     "-input-charset", "utf-8",
                                           "-V",         tree.label, tree.folder};
@@ -911,8 +1025,11 @@ std::uint32_t SystemDvdEngine::RecordImage(Device& d, DvdCallContext& ctx, const
                 d.Report(kDvdFinalizeEvent, 0, 0);
             }
         },
-        WriteTimeLimit(bytes));
+        WriteTimeLimit(bytes, options_.writeTimeMargin));
     std::uint32_t e = Outcome(ctx, run, "genisoimage");
+    std::string error;
+    if (e == 0 && !options.simulate && !SetImageVolumeId(staging, tree.isoVolumeId, error))
+        e = Fail(ctx, kSystemDvdToolFailed, 2, error);
     if (e == 0 && options.verify && !options.simulate) {
         std::string result;
         bool same = VerifyDvdVideoImage(staging, tree.folder, result);

@@ -7,6 +7,7 @@
 #include "engines/dvd/dvd_engine.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,23 @@ constexpr std::uint32_t kSystemDvdVerifyFailed = 8; // what was read back differ
 
 // Reading a disc's information takes seconds; a drive spinning a disc up takes some more.
 inline constexpr std::chrono::milliseconds kDvdDiscInfoTimeLimit{60000};
+// DVD 1x, the slowest speed a writer records at.
+inline constexpr std::uint64_t kDvdOneXBytesPerSecond = 1385000;
+// The largest rewritable DVD (8.5 GB, double layer).
+inline constexpr std::uint64_t kLargestDvdBytes = 8547991552;
+// A write may take its data at 1x and this much besides: spin-up, lead-in, closing the session
+// and the disc.
+inline constexpr std::chrono::milliseconds kDvdWriteTimeMargin = std::chrono::minutes(15);
+// A full blank of the largest rewritable DVD at 1x, with the same margin.
+inline constexpr std::chrono::milliseconds kDvdEraseTimeLimit =
+    std::chrono::seconds(kLargestDvdBytes / kDvdOneXBytesPerSecond + 1) + kDvdWriteTimeMargin;
 
 struct SystemDvdEngineOptions {
     DvdDiscoveryPaths paths;
     std::chrono::milliseconds discInfoTimeLimit = kDvdDiscInfoTimeLimit;
+    std::chrono::milliseconds eraseTimeLimit = kDvdEraseTimeLimit;
+    std::chrono::milliseconds writeTimeMargin = kDvdWriteTimeMargin;
+    std::string mountsFile = "/proc/self/mounts"; // read to find a mounted disc before writing
     std::string discsFolder; // empty: $HOME/Pellam/discs/ at the time of each write
 };
 

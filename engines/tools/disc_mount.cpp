@@ -68,4 +68,14 @@ bool UnmountDisc(const std::string& devicePath, std::string* reason,
     return false;
 }
 
+std::string UnmountFailureText(const std::string& devicePath, const std::string& reason,
+                               const std::string& mountsFile) {
+    std::string points;
+    for (const std::string& point : MountPointsOf(devicePath, ReadMounts(mountsFile)))
+        points += (points.empty() ? "" : ", ") + point;
+    return "The disc in " + devicePath + " is mounted at " +
+           (points.empty() ? std::string("a folder") : points) + " and cannot be unmounted (" +
+           reason + "). Close what uses it, or unmount it, and try again.";
+}
+
 } // namespace engines

@@ -24,4 +24,9 @@ std::vector<std::string> MountPointsOf(const std::string& devicePath,
 bool UnmountDisc(const std::string& devicePath, std::string* reason,
                  const std::string& mountsFile = "/proc/self/mounts");
 
+// The message for a disc UnmountDisc could not free: where it is mounted (by the mounts file as
+// it reads now), the programs' reason, and what the user can do.
+std::string UnmountFailureText(const std::string& devicePath, const std::string& reason,
+                               const std::string& mountsFile = "/proc/self/mounts");
+
 } // namespace engines

@@ -1,6 +1,7 @@
 #include "engines/tools/tool_process.h"
 
 #include "support/regular_file.h"
+#include "support/scope_guard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +67,11 @@ void ToolProcess::Close() {
     }
 }
 
-bool ToolProcess::Start(const std::vector<std::string>& argv, const std::string& workDir) {
+bool ToolProcess::Start(const std::vector<std::string>& argv, const std::string& workDir,
+                        int stdoutFd) {
+    support::ScopeGuard closeOutput([stdoutFd] {
+        if (stdoutFd >= 0) close(stdoutFd);
+    });
     error_.clear();
     if (pid_ > 0 || argv.empty()) {
         error_ = argv.empty() ? "no program named" : "a program is already running";
@@ -116,7 +121,7 @@ bool ToolProcess::Start(const std::vector<std::string>& argv, const std::string&
     if (pid == 0) {
         setpgid(0, 0);
         if (devNull >= 0) dup2(devNull, 0);
-        dup2(fds[1], 1);
+        dup2(stdoutFd >= 0 ? stdoutFd : fds[1], 1);
         dup2(fds[1], 2);
         if (dir && chdir(dir) != 0) _exit(127);
         execve(path.c_str(), args.data(), env.data());
@@ -273,17 +278,19 @@ void ToolRunner::Abort() {
 
 ToolRunner::Result ToolRunner::Run(const std::vector<std::string>& argv,
                                    const ToolProcess::LineFn& fn, std::uint64_t ticket,
-                                   const std::string& workDir, std::chrono::milliseconds limit) {
+                                   const std::string& workDir, std::chrono::milliseconds limit,
+                                   int stdoutFd) {
     Result result;
     ToolProcess process;
     {
         // Started under the lock, so that an Abort either comes first or finds it registered.
         std::lock_guard<std::mutex> guard(lock_);
         if (ticket != generation_) {
+            if (stdoutFd >= 0) close(stdoutFd);
             result.aborted = true;
             return result;
         }
-        if (!process.Start(argv, workDir)) {
+        if (!process.Start(argv, workDir, stdoutFd)) {
             result.error = process.ErrorText();
             return result;
         }

@@ -42,7 +42,10 @@ class ToolProcess {
     // argv[0] is the program name, looked up with FindTool. Standard input is /dev/null. The
     // locale is C so that the texts are those of the transcripts. False when it cannot start;
     // ErrorText() then says why.
-    bool Start(const std::vector<std::string>& argv, const std::string& workDir = {});
+    // With stdoutFd >= 0 the program's standard output goes there instead (its standard error
+    // still comes as lines); Start closes stdoutFd in this process, started or not.
+    bool Start(const std::vector<std::string>& argv, const std::string& workDir = {},
+               int stdoutFd = -1);
     // Reads all output, calling fn per line, until the program ends; returns its exit status
     // (0-255), 128 + the signal when it was killed, -1 when it never started.
     int Wait(const LineFn& fn);
@@ -103,10 +106,11 @@ class ToolRunner {
     };
     std::uint64_t Ticket() const;
     // Runs argv to its end, reporting lines to fn. With an aborted ticket it does not start. A
-    // program still running after `limit` (0: none) is stopped by the runner's policy.
+    // program still running after `limit` (0: none) is stopped by the runner's policy. stdoutFd
+    // as for ToolProcess::Start, closed here in every case.
     Result Run(const std::vector<std::string>& argv, const ToolProcess::LineFn& fn,
                std::uint64_t ticket, const std::string& workDir = {},
-               std::chrono::milliseconds limit = {});
+               std::chrono::milliseconds limit = {}, int stdoutFd = -1);
     void Abort();
     bool Aborted(std::uint64_t ticket) const;
 

@@ -109,8 +109,9 @@ TEST_F(RealJobTest, VideoCdAndSuperVideoCdJobsRecordDiscsThatReadersAccept) {
         int mode;
         const char* file;
         const char* kind;
-    } cases[] = {{DISC_VCD, "vcd_pal.mpg", "Video CD"},
-                 {DISC_SVCD, "svcd_ntsc.mpg", "Super Video CD"}};
+        const char* volume; // the ISO 9660 name of the default label, in d-characters
+    } cases[] = {{DISC_VCD, "vcd_pal.mpg", "Video CD", "MY_VCD"},
+                 {DISC_SVCD, "svcd_ntsc.mpg", "Super Video CD", "MY_SVCD"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TearDown();
@@ -135,6 +136,8 @@ TEST_F(RealJobTest, VideoCdAndSuperVideoCdJobsRecordDiscsThatReadersAccept) {
         std::string info =
             Shell("cd-info --no-device-info --no-cddb --cue-file '" + cues[0].string() + "'");
         EXPECT_NE(info.find(c.kind), std::string::npos) << info;
+        EXPECT_NE(info.find(std::string("Volume     : ") + c.volume + "\n"), std::string::npos)
+            << info;
         // Track 1 holds the file system, one track per file follows.
         EXPECT_NE(info.find("  3: "), std::string::npos) << info;
         // cdrdao takes the cue sheet's file names from where it runs.
@@ -245,6 +248,9 @@ TEST_F(RealJobTest, DvdJobsRecordImagesThatDvdReadersAccept) {
         EXPECT_NE(listing.find("VTS_01_1.VOB"), std::string::npos) << listing;
         std::string udf = Shell("udfinfo '" + iso + "'");
         EXPECT_NE(udf.find("label=My DVD"), std::string::npos) << udf;
+        // The ISO 9660 name in d-characters beside the UDF label as typed.
+        std::string volume = Shell("isoinfo -d -i '" + iso + "'");
+        EXPECT_NE(volume.find("\nVolume id: MY_DVD\n"), std::string::npos) << volume;
     }
     dlclose(library);
 }

@@ -64,6 +64,45 @@ TEST(DvdMediaInfoTest, ReadsTheRecordedDiscs) {
     }
 }
 
+TEST(DvdMediaInfoTest, DoubleLayerBreakKeepsGrowisofsFromRefusingASmallRecording) {
+    const DvdMediaInfo plusDl =
+        ParseMediaInfo(TranscriptLines("dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt"), 0);
+    const DvdMediaInfo minusDl =
+        ParseMediaInfo(TranscriptLines("dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt"), 0);
+    const DvdMediaInfo single =
+        ParseMediaInfo(TranscriptLines("dvd+rw-mediainfo-dvd+r-blank-public.txt"), 0);
+    ASSERT_EQ(plusDl.layer0Capacity, 2086912u);
+    ASSERT_EQ(minusDl.legacyLeadOut, 2086912u);
+    EXPECT_EQ(single.layer0Capacity, 0u);
+    DvdMediaInfo written = plusDl;
+    written.discStatus = "appendable";
+    DvdMediaInfo unknown = plusDl;
+    unknown.layer0Capacity = 0;
+    struct Case {
+        const char* name;
+        const DvdMediaInfo& media;
+        std::uint64_t blocks;
+        std::uint64_t layerBreak;
+    };
+    const Case cases[] = {
+        {"DVD+R DL, one block", plusDl, 1, 1043472},
+        {"DVD+R DL, layer 0 exactly", plusDl, 2086912, 1043472},
+        {"DVD+R DL, in the last ECC block of layer 0", plusDl, 2086897, 1043472},
+        {"DVD+R DL, past layer 0", plusDl, 2086913, 0},
+        // The layer-0 end address is 2086912 + 30000h - 1 = 2283519.
+        {"DVD-R DL, one block", minusDl, 1, 1141760},
+        {"DVD-R DL, the layer-0 end", minusDl, 2283519, 1141760},
+        {"DVD-R DL, past the layer-0 end", minusDl, 2283520, 0},
+        {"DVD+R", single, 1, 0},
+        {"DVD+R DL already written", written, 1, 0},
+        {"DVD+R DL without its layer boundary", unknown, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DoubleLayerBreak(c.media, c.blocks), c.layerBreak);
+    }
+}
+
 TEST(DvdMediaInfoTest, OtherMediaAndDamagedOutput) {
     // A CD in the drive, and a run that printed no profile although it exited 0.
     EXPECT_EQ(ParseMediaInfo({"INQUIRY:                [ACER    ][DVD-RW AXD001   ][LD11]",

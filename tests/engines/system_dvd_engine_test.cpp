@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 
 using namespace engines;
 using dvdtools::Sh;
@@ -39,6 +40,13 @@ const char kNotEmpty[] =
     "The inserted disc is not a empty dvd disc. Please insert a blank disc into the driver.";
 const char kNotWritable[] = "The inserted disc is not a writable dvd disc. Please insert a "
                             "writable dvd disc into the driver.";
+
+// Shell lines of a fake growisofs that take the image from the pipe it is given (-Z DEV=PIPE), as
+// growisofs does, and drop it.
+const char kTakeImage[] =
+    "for a; do case \"$a\" in /dev/sr0=*) cat \"${a#/dev/sr0=}\" > /dev/null;; esac; done\n";
+// How the calls name the writer and the pipe the image comes through (a private temporary one).
+const char kToDrive[] = " -Z /dev/sr0=PIPE";
 
 // Shell lines that overwrite a block of the title's VOB in the ISO image named by $variable.
 std::string DamageTitleIn(const std::string& variable) {
@@ -75,27 +83,39 @@ class SystemDvdEngineTest : public ::testing::Test {
     void SetUp() override {
         window.AttachLoop(&loop);
         testfiles::WriteAll(bench.Path("info"), kInfo);
-        SystemDvdEngineOptions options;
-        options.paths.cdromInfo = bench.Path("info");
-        options.paths.sysBlock = bench.Path("sys/block");
-        engine = MakeSystemDvdEngine(options);
-        writer = std::make_unique<DvdWriter>(*engine, boxes);
-        WriterCombo combo;
-        writer->ListDvdWriters(combo);
+        testfiles::WriteAll(bench.Path("mounts"), "proc /proc proc rw 0 0\n");
+        UseEngine(Options());
         // The eject is best effort; a fake keeps the machine's drive out of it.
         bench.Script("eject", "exit 0\n");
         // The size of the image to come is the recorded one; anything else is genisoimage's.
         genisoimage = FindTool("genisoimage");
         PrintSize(TranscriptLines("genisoimage-dvd-video-print-size.txt"));
+        // A folder of stand-in files is no DVD-Video: it is made a plain ISO 9660 image.
         bench.Script("genisoimage",
                      "case \" $* \" in *' -print-size '*) cat \"$D/print-size.out\"; "
-                     "exit 0;; esac\nexec " +
+                     "exit 0;; esac\n"
+                     "[ -f \"$D/plain-iso\" ] && for a; do shift; [ \"$a\" = -dvd-video ] || "
+                     "set -- \"$@\" \"$a\"; done\nexec " +
                          ShellQuote(genisoimage) + " \"$@\"\n");
+        dvd = bench.Path("DVD");
+    }
+    SystemDvdEngineOptions Options() const {
+        SystemDvdEngineOptions options;
+        options.paths.cdromInfo = bench.Path("info");
+        options.paths.sysBlock = bench.Path("sys/block");
+        options.mountsFile = bench.Path("mounts");
+        return options;
+    }
+    void UseEngine(const SystemDvdEngineOptions& options) {
+        writer.reset();
+        engine = MakeSystemDvdEngine(options);
+        writer = std::make_unique<DvdWriter>(*engine, boxes);
+        WriterCombo combo;
+        writer->ListDvdWriters(combo);
         writer->SetLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> guard(logLock);
             log.push_back(line);
         });
-        dvd = bench.Path("DVD");
     }
     void PrintSize(const std::vector<std::string>& lines) {
         bench.SetOutput("print-size", lines, 0);
@@ -112,6 +132,7 @@ class SystemDvdEngineTest : public ::testing::Test {
     void TearDown() override { writer.reset(); }
 
     void MakeFakeVideoTs() {
+        testfiles::WriteAll(bench.Path("plain-iso"), "");
         fs::create_directories(dvd + "/VIDEO_TS");
         fs::create_directories(dvd + "/AUDIO_TS");
         for (const char* name :
@@ -137,13 +158,28 @@ class SystemDvdEngineTest : public ::testing::Test {
         writer->Join();
         loop.Pump();
     }
+    // A growisofs that takes the image and prints the lines.
+    void ReplayGrowisofs(const std::vector<std::string>& lines, int status) {
+        bench.SetOutput("growisofs", lines, status);
+        bench.Script("growisofs",
+                     std::string(kTakeImage) +
+                         "cat \"$D/growisofs.out\"\nexit $(cat \"$D/growisofs.status\")\n");
+    }
+    // The calls, with the pipe's temporary path as PIPE.
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls = bench.Calls();
+        const std::regex pipe("=/[^ ]*/image\\.iso");
+        for (std::string& c : calls)
+            c = std::regex_replace(c, pipe, "=PIPE");
+        return calls;
+    }
     bool Called(const std::string& call) const {
-        for (const std::string& c : bench.Calls())
+        for (const std::string& c : Calls())
             if (c == call) return true;
         return false;
     }
     bool CalledTool(const std::string& tool) const {
-        for (const std::string& c : bench.Calls())
+        for (const std::string& c : Calls())
             if (c.rfind(tool + " ", 0) == 0) return true;
         return false;
     }
@@ -243,7 +279,7 @@ TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
           "builtin_dd: 534906*2KB out @ average 3.9x1352KBps", "/dev/sr0: flushing cache",
           "/dev/sr0: closing track", "/dev/sr0: closing session", "/dev/sr0: reloading tray"})
         out.push_back(l);
-    bench.Replay("growisofs", out, 0);
+    ReplayGrowisofs(out, 0);
 
     ASSERT_EQ(Check().isBlank, 1);
     StartBurn(dvd + "/VIDEO_TS/", "MYDISC");
@@ -258,18 +294,24 @@ TEST_F(SystemDvdEngineTest, BurnsABlankDvdPlusRWithProgressAndClosing) {
                   Burn(kDvdBurnProgress, 96), Burn(kDvdBurnProgress, 100), Burn(kDvdBurnFinalizing),
                   Burn(kDvdBurnSucceeded)}));
     EXPECT_TRUE(boxes.Texts().empty());
-    // The folder handed over is the DVD folder that holds VIDEO_TS.
-    EXPECT_TRUE(Called("growisofs -dvd-compat -Z /dev/sr0 -dvd-video -input-charset utf-8 -V "
-                       "MYDISC " +
-                       dvd));
+    // The folder handed over is the DVD folder that holds VIDEO_TS; growisofs learns the size
+    // of what comes through the pipe from genisoimage -print-size.
+    EXPECT_TRUE(Called("genisoimage -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+    EXPECT_TRUE(Called(std::string("growisofs -dvd-compat -use-the-force-luke=tracksize:21222") +
+                       kToDrive));
     EXPECT_TRUE(Called("eject /dev/sr0"));
 }
 
 TEST_F(SystemDvdEngineTest, AFailedWriteShowsGrowisofsErrorsAndDoesNotFinalize) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
-    // After the error growisofs still flushes the cache and closes the session.
-    bench.Replay("growisofs", FirstRun("growisofs-dvd-r-write-failure-public.txt"), 133);
+    // After the error growisofs still flushes the cache and closes the session. It has read the
+    // first blocks of the image; the rest meets a pipe nobody reads, which must not end the
+    // program that passes it on.
+    bench.SetOutput("growisofs", FirstRun("growisofs-dvd-r-write-failure-public.txt"), 133);
+    bench.Script("growisofs", "for a; do case \"$a\" in /dev/sr0=*) head -c 32768 "
+                              "\"${a#/dev/sr0=}\" > /dev/null;; esac; done\n"
+                              "cat \"$D/growisofs.out\"; exit 133\n");
     StartBurn(dvd + "/", "MYDISC");
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
     Finish();
@@ -321,10 +363,29 @@ TEST_F(SystemDvdEngineTest, ErasesADvdRwWithDvdRwFormat) {
                        "Input/output error"));
 }
 
+TEST_F(SystemDvdEngineTest, AnImageThatCannotBeMadeFailsTheWriteWithItsReason) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    // growisofs takes the pipe to its end and ends well; genisoimage gave up on the folder.
+    ReplayGrowisofs({"/dev/sr0: closing track"}, 0);
+    bench.SetOutput("refused", TranscriptLines("genisoimage-dvd-video-error-no-video-ts.txt"), 255);
+    bench.Script("genisoimage", "case \" $* \" in *' -print-size '*) echo 16; exit 0;; esac\n"
+                                "cat \"$D/refused.out\" >&2; exit 255\n");
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(CalledTool("growisofs"));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception 2, status "
+                  "255, text 'genisoimage: Could not find correct 'VIDEO_TS' directory.\n"
+                  "genisoimage: Unable to make a DVD-Video image.'\n"}));
+}
+
 TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeErased) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd+rw-with-data-public.txt", 0);
-    bench.Replay("growisofs", {"builtin_dd: 832*2KB out @ average 2.4x1352KBps"}, 0);
+    ReplayGrowisofs({"builtin_dd: 832*2KB out @ average 2.4x1352KBps"}, 0);
     bench.Replay("dvd+rw-format", {":-( illegal command-line option for this media."}, 0);
     ASSERT_EQ(Check().isBlank, 0);
     writer->StartDvdErase(&window, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
@@ -338,9 +399,9 @@ TEST_F(SystemDvdEngineTest, ADvdPlusRwWithDataIsWrittenOverOnceTheUserLetsItBeEr
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
     Finish();
     // Without a terminal growisofs would refuse a disc that carries a file system.
-    EXPECT_TRUE(Called("growisofs -dvd-compat -use-the-force-luke=tty -Z /dev/sr0 -dvd-video "
-                       "-input-charset utf-8 -V MYDISC " +
-                       dvd));
+    EXPECT_TRUE(Called(std::string("growisofs -dvd-compat -use-the-force-luke=tty "
+                                   "-use-the-force-luke=tracksize:21222") +
+                       kToDrive));
     EXPECT_TRUE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
     EXPECT_TRUE(boxes.Texts().empty());
     // Once written the disc holds data again.
@@ -367,7 +428,7 @@ TEST_F(SystemDvdEngineTest, AbortStopsGrowisofsAndShowsNothing) {
 TEST_F(SystemDvdEngineTest, AFolderLargerThanTheDiscIsRefusedBeforeWriting) {
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0); // Free Blocks: 2295104*2KB
-    bench.Replay("growisofs", {}, 0);
+    ReplayGrowisofs({}, 0);
     // The file system's own blocks count: the folder's files alone would fit.
     PrintSize({"2295105"});
     StartBurn(dvd + "/", "MYDISC");
@@ -395,7 +456,7 @@ TEST_F(SystemDvdEngineTest, AFolderLargerThanTheDiscIsRefusedBeforeWriting) {
 
 TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
     MakeFakeVideoTs();
-    bench.Replay("growisofs", {"/dev/sr0: flushing cache"}, 0);
+    ReplayGrowisofs({"/dev/sr0: flushing cache"}, 0);
     struct Case {
         const char* media;
         WriteOptions options;
@@ -428,7 +489,7 @@ TEST_F(SystemDvdEngineTest, WriteOptionsReachGrowisofs) {
         const std::vector<std::string> texts = boxes.Texts();
         if (c.switches) {
             EXPECT_TRUE(Called(std::string("growisofs -dvd-compat") + c.switches +
-                               " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd));
+                               " -use-the-force-luke=tracksize:21222" + kToDrive));
             EXPECT_EQ(texts.size(), before);
         } else {
             EXPECT_FALSE(CalledTool("growisofs"));
@@ -452,23 +513,152 @@ TEST_F(SystemDvdEngineTest, ADvdRwThatNeedsDiscAtOnceIsWrittenAgainSoAndWarnings
     MakeFakeVideoTs();
     MediaInfo("dvd+rw-mediainfo-dvd-rw-sequential-blank-public.txt", 0);
     bench.SetOutput("dao", TranscriptLines("growisofs-dvd-rw-needs-dao-documented.txt"), 1);
+    // The first run refuses before it reads the image; the second takes it.
     bench.Script("growisofs", "case \"$*\" in *'-dvd-compat -dvd-compat'*)\n"
-                              "  echo ':-! WARNING: Power Calibration Area is almost full' >&2\n"
-                              "  echo '/dev/sr0: closing track'; exit 0;;\n"
-                              "esac\ncat \"$D/dao.out\" >&2; exit 1\n");
+                              "  echo ':-! WARNING: Power Calibration Area is almost full' >&2\n" +
+                                  std::string(kTakeImage) +
+                                  "  echo '/dev/sr0: closing track'; exit 0;;\n"
+                                  "esac\ncat \"$D/dao.out\" >&2; exit 1\n");
     StartBurn(dvd + "/", "MYDISC");
     ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded));
     Finish();
     EXPECT_TRUE(boxes.Texts().empty());
-    const std::string rest = " -Z /dev/sr0 -dvd-video -input-charset utf-8 -V MYDISC " + dvd;
+    const std::string rest = std::string(" -use-the-force-luke=tracksize:21222") + kToDrive;
     std::vector<std::string> growisofs;
-    for (const std::string& c : bench.Calls())
+    for (const std::string& c : Calls())
         if (c.rfind("growisofs ", 0) == 0) growisofs.push_back(c);
     EXPECT_EQ(growisofs, (std::vector<std::string>{"growisofs -dvd-compat" + rest,
                                                    "growisofs -dvd-compat -dvd-compat" + rest}));
     EXPECT_TRUE(Logged("growisofs: :-( attempt to re-run with -dvd-compat -dvd-compat to engage "
                        "DAO or apply full blanking procedure"));
     EXPECT_TRUE(Logged("growisofs: :-! WARNING: Power Calibration Area is almost full"));
+}
+
+TEST_F(SystemDvdEngineTest, ADoubleLayerDiscTakesASmallRecordingPaddedToBothLayers) {
+    MakeFakeVideoTs();
+    // growisofs 7.1 as it treats a first recording: the size it holds against layer 0 is the
+    // recording rounded up to 16 blocks, or twice a layer break given; no more than layer 0 is
+    // refused, and a break that cannot hold the data is refused too.
+    bench.SetOutput("refusal",
+                    TranscriptLines("growisofs-dvd+r-dl-wasted-space-refusal-documented.txt"), 252);
+    bench.Script(
+        "growisofs",
+        "blocks=$(cat \"$D/print-size.out\"); layer0=$(cat \"$D/layer0\")\n"
+        "brk=$(echo \"$*\" | sed -n 's/.*-use-the-force-luke=break:\\([0-9]*\\).*/\\1/p')\n"
+        "size=$(( (blocks + 15) / 16 * 16 ))\n"
+        "if [ -n \"$brk\" ]; then\n"
+        "  if [ $((brk % 16)) -ne 0 ] || [ $((2 * brk)) -lt \"$blocks\" ]; then\n"
+        "    echo ':-( insane Layer Break position with respect to dataset size' >&2; "
+        "exit 252\n"
+        "  fi\n"
+        "  size=$((2 * brk))\n"
+        "fi\n"
+        "if [ \"$layer0\" -gt 0 ] && [ \"$size\" -le \"$layer0\" ]; then\n"
+        "  cat \"$D/refusal.out\" >&2; exit 252\n"
+        "fi\n"
+        "[ \"$layer0\" -gt 0 ] && echo \"/dev/sr0: splitting layers at $((size / 2)) "
+        "blocks\"\n"
+        "echo '/dev/sr0: closing track'\n" +
+            std::string(kTakeImage));
+    struct Case {
+        const char* media;
+        const char* blocks;
+        const char* layer0;     // what growisofs holds the recording against; 0: one layer
+        const char* layerBreak; // nullptr: none asked for
+    };
+    const Case cases[] = {
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "1000", "2086912", "1043472"},
+        // Rounded up to 16 blocks it fills layer 0 exactly, which growisofs still refuses.
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "2086900", "2086912", "1043472"},
+        {"dvd+rw-mediainfo-dvd+r-dl-blank-documented.txt", "2100000", "2086912", nullptr},
+        // DVD-R DL: the layer-0 end address, 30000h past the size dvd+rw-mediainfo prints.
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "1000", "2283519", "1141760"},
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "2200000", "2283519", "1141760"},
+        {"dvd+rw-mediainfo-dvd-r-dl-blank-documented.txt", "2300000", "2283519", nullptr},
+        {"dvd+rw-mediainfo-dvd+r-blank-public.txt", "1000", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.media) + " " + c.blocks);
+        MediaInfo(c.media, 0);
+        PrintSize({c.blocks});
+        testfiles::WriteAll(bench.Path("layer0"), c.layer0);
+        fs::remove(bench.Path("calls.log"));
+        const std::size_t logged = Log().size();
+        StartBurn(dvd + "/", "MYDISC");
+        ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnSucceeded))
+            << (boxes.Texts().empty() ? "" : boxes.Texts().back());
+        Finish();
+        // With a layer break growisofs takes twice the break as the size of the recording.
+        const std::string switches =
+            c.layerBreak ? std::string(" -use-the-force-luke=break:") + c.layerBreak
+                         : std::string(" -use-the-force-luke=tracksize:") + c.blocks;
+        EXPECT_TRUE(Called("growisofs -dvd-compat" + switches + kToDrive));
+        const std::string padded = c.layerBreak
+                                       ? std::string("The recording fits in the first layer of "
+                                                     "this double-layer disc: it is padded to "
+                                                     "both layers (layer break at ") +
+                                             c.layerBreak + " blocks), so the write takes longer."
+                                       : "";
+        std::vector<std::string> notes;
+        const std::vector<std::string> lines = Log();
+        for (std::size_t i = logged; i < lines.size(); ++i)
+            if (lines[i].find("double-layer") != std::string::npos) notes.push_back(lines[i]);
+        EXPECT_EQ(notes,
+                  c.layerBreak ? std::vector<std::string>{padded} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(SystemDvdEngineTest, AMountedDiscThatCannotBeUnmountedIsNotWritten) {
+    MakeFakeVideoTs();
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    bench.Replay("growisofs", {"/dev/sr0: closing track"}, 0);
+    testfiles::WriteAll(bench.Path("mounts"), "/dev/sr0 /media/ann/MYDISC udf ro,nosuid 0 0\n");
+    bench.Replay("udisksctl", {"Error unmounting /dev/sr0: target is busy"}, 1);
+    bench.Replay("umount", {"umount: /media/ann/MYDISC: target is busy."}, 32);
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(Called("udisksctl unmount --no-user-interaction -b /dev/sr0"));
+    EXPECT_TRUE(Called("umount /dev/sr0"));
+    EXPECT_FALSE(CalledTool("growisofs"));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(
+                  "The disc in /dev/sr0 is mounted at /media/ann/MYDISC and cannot be unmounted "
+                  "(udisksctl: Error unmounting /dev/sr0: target is busy; umount: umount: "
+                  "/media/ann/MYDISC: target is busy.). Close what uses it, or unmount it, and "
+                  "try again. Nothing was written."),
+              std::string::npos)
+        << boxes.Texts()[0];
+}
+
+TEST_F(SystemDvdEngineTest, AHungWriteOrEraseIsStoppedAtItsTimeLimit) {
+    SystemDvdEngineOptions options = Options();
+    options.eraseTimeLimit = std::chrono::milliseconds(300);
+    options.writeTimeMargin = std::chrono::milliseconds(0); // a small image: a second at 1x
+    UseEngine(options);
+    MakeFakeVideoTs();
+    PrintSize({"16"});
+    MediaInfo("dvd+rw-mediainfo-dvd+r-blank-public.txt", 0);
+    bench.Script("growisofs", "echo '   22413312/1095487488 ( 2.0%) @4.0x, remaining 7:10 RBU "
+                              "100.0% UBU 100.0%'\nsleep 30 & wait\n");
+    StartBurn(dvd + "/", "MYDISC");
+    ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, kDvdBurnFailed));
+    Finish();
+    EXPECT_TRUE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnProgress));
+    EXPECT_FALSE(window.Has(WM_DVD_BURN_EVENT, kDvdBurnFinalizing));
+
+    MediaInfo("dvd+rw-mediainfo-dvd-rw-sequential-appendable-public.txt", 0);
+    bench.Script("dvd+rw-format", "echo '* blanking 1.5%'\nsleep 30 & wait\n");
+    writer->StartDvdErase(&window, kDrive.port, kDrive.bus, kDrive.targetId, kDrive.lun);
+    ASSERT_TRUE(PumpUntil(WM_DVD_ERASE_EVENT, kDvdEraseFailed));
+    Finish();
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "Writting failed!\n\n DVDVideoBurn:TrackAtOnceFromTree() exception 6, status "
+                  "-1, text 'growisofs did not end within its time limit (1 s) and was stopped'\n",
+                  "Erase DVD disc failed!\n\nBlank: Erase() failed, exception 6, status -1, text "
+                  "'dvd+rw-format did not end within its time limit (1 s) and was stopped'\n"}));
 }
 
 TEST_F(SystemDvdEngineTest, ADriveThatDoesNotAnswerIsStoppedAtItsTimeLimit) {
@@ -539,8 +729,10 @@ TEST_F(ImageRecorderTest, RecordsARealDvdVideoImageAndNeverOverwritesOne) {
     std::string titles = Sh("lsdvd " + ShellQuote(iso));
     EXPECT_NE(titles.find("Title: 01,"), std::string::npos) << titles;
     EXPECT_EQ(titles.find("Title: 02,"), std::string::npos) << titles;
-    // lsdvd prints the volume name up to its first blank.
-    EXPECT_NE(titles.find("Disc Title: HOLIDAY\n"), std::string::npos) << titles;
+    // The ISO 9660 volume name, which lsdvd shows, holds d-characters only; UDF keeps the label.
+    EXPECT_NE(titles.find("Disc Title: HOLIDAY_2026\n"), std::string::npos) << titles;
+    EXPECT_NE(Sh("isoinfo -d -i " + ShellQuote(iso)).find("\nVolume id: HOLIDAY_2026\n"),
+              std::string::npos);
 
     // The same label again makes a second image; a UTF-8 label longer than a volume name may
     // be is cut between characters and still reads back as written.
@@ -558,6 +750,9 @@ TEST_F(ImageRecorderTest, RecordsARealDvdVideoImageAndNeverOverwritesOne) {
     EXPECT_EQ(fs::file_size(iso), size);
     EXPECT_NE(Sh("udfinfo " + ShellQuote(Image("Ünïcode Sommerferien am Meer 2.iso")))
                   .find("\nlabel=Ünïcode Sommerferien am Meer 2\n"),
+              std::string::npos);
+    EXPECT_NE(Sh("isoinfo -d -i " + ShellQuote(Image("Ünïcode Sommerferien am Meer 2.iso")))
+                  .find("\nVolume id: UNICODE_SOMMERFERIEN_AM_MEER_202\n"),
               std::string::npos);
 }
 
@@ -613,9 +808,7 @@ TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
         if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
     ASSERT_TRUE(MakeRealVideoTs());
     // The drive's node is a file here: growisofs records the image into it, as onto a disc.
-    SystemDvdEngineOptions options;
-    options.paths.cdromInfo = bench.Path("info");
-    options.paths.sysBlock = bench.Path("sys/block");
+    SystemDvdEngineOptions options = Options();
     options.paths.dev = bench.Dir();
     auto fileEngine = MakeSystemDvdEngine(options);
     DvdWriter fileWriter(*fileEngine, boxes);
@@ -630,18 +823,25 @@ TEST_F(ImageRecorderTest, VerifyReadsTheDiscBackAfterTheWrite) {
     fileWriter.SetWriteOptions(verify);
     MediaInfo("dvd+rw-mediainfo-dvd-r-blank-public.txt", 0);
     const std::string record =
-        "while [ $# -gt 0 ]; do [ \"$1\" = -Z ] && { dev=$2; shift 2; break; }; shift; done\n" +
-        ShellQuote(genisoimage) + " -quiet -o \"$dev\" \"$@\" || exit $?\n";
+        "for a; do case \"$a\" in /*=/*) dev=${a%%=*}; cat \"${a#*=}\" > \"$dev\";; esac; done\n";
     const std::string damage = DamageTitleIn("dev");
     for (bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "good");
         bench.Script("growisofs", record + (damaged ? damage : ""));
         window.events.clear();
-        fileWriter.StartDvdBurn(&window, dvd + "/", "MYDISC", kDrive.port, kDrive.bus,
+        fileWriter.StartDvdBurn(&window, dvd + "/", "My Disc", kDrive.port, kDrive.bus,
                                 kDrive.targetId, kDrive.lun);
         ASSERT_TRUE(PumpUntil(WM_DVD_BURN_EVENT, damaged ? kDvdBurnFailed : kDvdBurnSucceeded));
         fileWriter.Join();
         loop.Pump();
+        if (damaged) continue;
+        // What reached the disc through the pipe: the ISO 9660 name in d-characters, the UDF
+        // one as typed.
+        const std::string disc = ShellQuote(bench.Path("sr0"));
+        EXPECT_NE(Sh("isoinfo -d -i " + disc).find("\nVolume id: MY_DISC\n"), std::string::npos);
+        if (!FindTool("udfinfo").empty()) {
+            EXPECT_NE(Sh("udfinfo " + disc).find("\nlabel=My Disc\n"), std::string::npos);
+        }
     }
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("Verify failed: VTS_01_1.VOB differs from the folder's file"),

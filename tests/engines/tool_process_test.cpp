@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -46,6 +47,36 @@ TEST_F(ToolFolder, ToolsFolderComesBeforePath) {
     std::vector<std::string> out;
     EXPECT_EQ(engines::RunTool({"ls"}, &out), 0);
     EXPECT_EQ(out, std::vector<std::string>{"fake"});
+}
+
+TEST_F(ToolFolder, StandardOutputToADescriptorLeavesTheErrorLines) {
+    // The output arrives whole in the pipe, the error lines as lines; the pipe ends with the
+    // program, since the runner closed its copy of the writing end. Also when the run never
+    // starts.
+    Script("image", "printf 'data\\0bytes'; echo 'image: warning' >&2\n");
+    engines::ToolRunner runner;
+    for (const char* program : {"image", "pellam-no-such-tool"}) {
+        SCOPED_TRACE(program);
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        std::vector<std::string> lines;
+        engines::ToolRunner::Result r = runner.Run(
+            {program}, [&](const std::string& l) { lines.push_back(l); }, runner.Ticket(), {}, {},
+            fds[1]);
+        std::string data;
+        char buffer[64];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            data.append(buffer, static_cast<std::size_t>(n));
+        close(fds[0]);
+        if (std::string(program) == "image") {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(data, std::string("data\0bytes", 10));
+            EXPECT_EQ(lines, std::vector<std::string>{"image: warning"});
+        } else {
+            EXPECT_EQ(r.status, -1);
+            EXPECT_EQ(data, "");
+        }
+    }
 }
 
 TEST_F(ToolFolder, SplitsLinesOnCrAndLfAndMergesStderr) {

@@ -1,4 +1,6 @@
-// Feeds arbitrary output to the readers of growisofs, genisoimage and dvd+rw-format lines.
+// Feeds arbitrary output to the readers of growisofs, genisoimage, dvd+rw-format and
+// dvd+rw-mediainfo lines.
+#include "engines/dvd/dvd_mediainfo.h"
 #include "engines/dvd/dvd_tool_output.h"
 #include "fuzz_input.h"
 
@@ -8,7 +10,14 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    for (const std::string& line : fuzz::Lines(data, size)) {
+    const std::vector<std::string> lines = fuzz::Lines(data, size);
+    // A layer break asked for lies on an ECC block and holds the whole recording.
+    const engines::DvdMediaInfo media = engines::ParseMediaInfo(lines, 0);
+    for (std::uint64_t blocks : {std::uint64_t{1}, media.layer0Capacity, media.legacyLeadOut}) {
+        const std::uint64_t layerBreak = engines::DoubleLayerBreak(media, blocks);
+        if (layerBreak) fuzz::Check(layerBreak % 16 == 0 && 2 * layerBreak >= blocks);
+    }
+    for (const std::string& line : lines) {
         std::uint64_t done = 0, total = 0;
         engines::ParseGrowisofsProgress(line, done, total);
         std::uint32_t hundredths = 0;

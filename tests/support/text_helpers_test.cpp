@@ -1,4 +1,5 @@
 #include "support/fixed_field.h"
+#include "support/iso_volume_id.h"
 #include "support/scope_guard.h"
 #include "support/string_format.h"
 #include "support/utf8.h"
@@ -104,6 +105,35 @@ TEST(Utf8, CutNeverSplitsACharacter) {
         EXPECT_EQ(cut, text.substr(0, expected)) << "limit " << limit;
         EXPECT_TRUE(support::IsValidUtf8(cut));
     }
+}
+
+TEST(IsoVolumeId, MakesDCharactersOfALabel) {
+    const struct {
+        std::string label, id;
+    } cases[] = {
+        {"MY_DISC_2026", "MY_DISC_2026"},
+        {"My VCD", "MY_VCD"},
+        {"Tom & Jerry", "TOM___JERRY"},
+        {"Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e",
+         "CAFE_CREME_BRULEE"},
+        {"Stra\xC3\x9F"
+         "e \xC3\x86ther \xC5\x92uvre \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "STRASSE_AETHER_OEUVRE_LODZ"},
+        // An accent written as a combining mark after its letter, as some systems store names.
+        {"Cafe\xCC\x81", "CAFE"},
+        // A script without a simple Latin letter, a sign, and a byte that is not UTF-8.
+        {"\xE6\x97\xA5\xE6\x9C\xAC 1\xC3\x97"
+         "2 \xE9t\xE9",
+         "___1_2__T_"},
+        {"", ""},
+        // 32 bytes at most, also where one character gave two letters.
+        {"Sommerferien am Meer 2026 Teil zwei", "SOMMERFERIEN_AM_MEER_2026_TEIL_Z"},
+        {std::string(31, 'a') + "\xC3\x9F", std::string(31, 'A') + "S"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(support::IsoVolumeId(c.label), c.id) << c.label;
 }
 
 TEST(XmlEscape, ReferencesMarkupAndWhiteSpaceAndRefusesWhatXmlCannotCarry) {
