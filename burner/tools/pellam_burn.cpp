@@ -13,7 +13,8 @@
 #include "burner/app/stop_request.h"
 #include "burner/app/system_engines.h"
 #include "engines/checks/mpeg_compat.h"
-#include "platform/dbus/sleep_inhibitor.h"
+#include "platform/dbus/dbus_desktop_session.h"
+#include "platform/desktop_ids.h"
 #include "platform/drives.h"
 #include "platform/library_loader.h"
 #include "platform/manual_message_loop.h"
@@ -325,8 +326,12 @@ int main(int argc, char** argv) {
             return kBurnExitDone;
         }
         if (const std::optional<int> end = SetUpJob(job, request)) return *end;
-        const platform::SleepInhibitor awake(kBurningInhibitWhy);
+        // The window's own desktop session: the lock is asked on its thread, so a bus that does
+        // not answer never holds up the job, and given back before the session ends.
+        platform::DBusDesktopSession desktop(platform::kBurnerDesktopId, platform::kAppIconName);
+        desktop.InhibitSleep(kBurningInhibitWhy);
         exitCode = RunJob(job, loop, recorded);
+        desktop.ReleaseSleep();
     }
     // The result on standard output: the disc's file, unless a simulation recorded nothing.
     if (!recorded.empty() && !request.writeOptions.simulate) std::printf("%s\n", recorded.c_str());
